@@ -1,0 +1,42 @@
+#pragma once
+// The base pattern sheet: the decoded PNG image and its 24-bit preview copy.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "imaging/bitmap.h"
+#include "imaging/colour_tables.h"
+#include "imaging/tpng_object.h"
+
+namespace velmora {
+
+class BasePatternSheet {
+ public:
+  BasePatternSheet();  // empty: no picture, no preview copy
+
+  // Decodes the file and renders its preview copy onto white. All or nothing:
+  // on any failure the image and the preview copy stay as they were.
+  void LoadSheet(const std::string& path);
+
+  const TPNGObject& Image() const { return *image_; }
+  std::int32_t Width() const { return image_->PictureWidth(); }
+  std::int32_t Height() const { return image_->PictureHeight(); }
+
+  // Whether the sheet has alpha rows; throws the no-header failure while empty.
+  bool IsAlphaSheet() const;
+
+  bool HasPreview() const { return preview_ != nullptr; }
+  // Null until the first successful load.
+  const Bitmap* Preview() const { return preview_.get(); }
+  // Row r of the preview copy (B, G, R); throws std::out_of_range for r
+  // outside 0 to height-1 or when there is no preview copy.
+  const std::uint8_t* PreviewRow(std::int32_t r) const;
+  // The preview copy's top-left pixel; throws as PreviewRow(0).
+  Rgb KeyColour() const;
+
+ private:
+  std::unique_ptr<TPNGObject> image_;
+  std::unique_ptr<Bitmap> preview_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,15 @@
+#pragma once
+// Scenario files: plain text, CR LF line breaks, bytes kept as they are.
+#include <string>
+
+namespace velmora {
+
+// The file's bytes with every CR LF, lone CR and lone LF made CR LF, cut before
+// the first zero byte. Throws Failure(OpenFailureText) when it cannot be opened.
+std::string LoadScenarioFile(const std::string& path);
+
+// Writes the text byte for byte, replacing the file whole or not at all.
+// Throws Failure with the create-failure or write-failure text.
+void SaveScenarioFile(const std::string& path, const std::string& text);
+
+}  // namespace velmora

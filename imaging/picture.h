@@ -1,0 +1,67 @@
+#pragma once
+// What a PNG image component holds: the header facts, the palette and
+// transparency chunks as read, the gamma table, and the colour and alpha rows
+// in the layout the rest of the program reads (see TPNGObject).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/colour_tables.h"
+#include "imaging/zeroed_buffer.h"
+
+namespace velmora {
+
+enum class ColourType : std::uint8_t {
+  kGrey = 0,
+  kRgb = 2,
+  kPalette = 3,
+  kGreyAlpha = 4,
+  kRgbAlpha = 6,
+};
+
+enum class Transparency : std::uint8_t { kNone, kBit, kPartial };
+
+struct Picture {
+  // False while empty: no header accepted, no rows.
+  bool has_header = false;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  ColourType colour_type = ColourType::kGrey;
+  int bit_depth = 8;
+  bool interlaced = false;
+
+  // Gamma table in force (identity unless a gAMA chunk said otherwise).
+  std::array<std::uint8_t, 256> gamma{};
+  // PLTE entries with the gamma table applied when they were read.
+  std::vector<Rgb> palette;
+  // The tRNS chunk's bytes as stored; has_trns tells whether it was present.
+  bool has_trns = false;
+  std::vector<std::uint8_t> trns;
+
+  // Colour rows: colour_stride bytes each (a multiple of 4), height rows.
+  std::size_t colour_stride = 0;
+  ZeroedBuffer colour;
+  // Alpha rows (grey with alpha and RGB with alpha only): width bytes each.
+  ZeroedBuffer alpha;
+
+  // Deflate level for the next save (0 to 9).
+  int compression_level = 7;
+
+  bool HasAlphaRows() const {
+    return colour_type == ColourType::kGreyAlpha || colour_type == ColourType::kRgbAlpha;
+  }
+};
+
+// The identity gamma table.
+std::array<std::uint8_t, 256> IdentityGamma();
+// The gamma table of a gAMA value g (file gamma x 100000); identity for g == 0.
+std::array<std::uint8_t, 256> GammaTableFor(std::uint32_t g);
+
+// Bits per pixel of a colour row for a colour type and bit depth (the stored
+// layout, e.g. 4 for grey and palette of depth 2, 24 for RGB of depth 16).
+int ColourRowBitsPerPixel(ColourType type, int bit_depth);
+// Whether the PNG standard allows this colour type with this bit depth.
+bool IsValidTypeAndDepth(int colour_type, int bit_depth);
+
+}  // namespace velmora

@@ -1,0 +1,33 @@
+#pragma once
+// A large zero-filled byte buffer whose pages are only touched when written:
+// a picture that declares a huge size costs nothing until rows are decoded.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace velmora {
+
+class ZeroedBuffer {
+ public:
+  ZeroedBuffer() = default;
+  // Throws Failure("メモリが足りません") when the memory cannot be had.
+  explicit ZeroedBuffer(std::size_t size);
+
+  std::uint8_t* data() { return data_.get(); }
+  const std::uint8_t* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  struct Free {
+    void operator()(std::uint8_t* p) const noexcept;
+  };
+  std::unique_ptr<std::uint8_t, Free> data_;
+  std::size_t size_ = 0;
+};
+
+// a * b, or Failure("メモリが足りません") when the product does not fit size_t.
+std::size_t CheckedMul(std::size_t a, std::size_t b);
+std::size_t CheckedAdd(std::size_t a, std::size_t b);
+
+}  // namespace velmora
