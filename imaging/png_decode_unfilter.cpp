@@ -23,19 +23,24 @@ void UnfilterUp(std::uint8_t* row, const std::uint8_t* prev, std::size_t length)
 // Sub, Average and Paeth for distances below 3 bytes, one byte at a time.
 void UnfilterBytes(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t length,
                    std::size_t bpp) {
+  // The bytes one pixel to the left, which for the first pixel are the zero
+  // bytes in front of the rows. Indexing from these pointers keeps the
+  // arithmetic in range (row[i - bpp] would wrap the unsigned index).
+  const std::uint8_t* left = row - bpp;
+  const std::uint8_t* prev_left = prev - bpp;
   switch (filter) {
     case kSub:
       for (std::size_t i = 0; i < length; ++i)
-        row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
+        row[i] = static_cast<std::uint8_t>(row[i] + left[i]);
       break;
     case kAverage:
       for (std::size_t i = 0; i < length; ++i) {
-        row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - bpp] + prev[i]) >> 1));
+        row[i] = static_cast<std::uint8_t>(row[i] + ((left[i] + prev[i]) >> 1));
       }
       break;
     case kPaeth:
       for (std::size_t i = 0; i < length; ++i) {
-        const int a = row[i - bpp], b = prev[i], c = prev[i - bpp];
+        const int a = left[i], b = prev[i], c = prev_left[i];
         const int pa = b > c ? b - c : c - b;
         const int pb = a > c ? a - c : c - a;
         const int pc = (a + b - 2 * c) < 0 ? -(a + b - 2 * c) : (a + b - 2 * c);
