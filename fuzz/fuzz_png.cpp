@@ -1,0 +1,95 @@
+// Reads arbitrary bytes as a sprite sheet file: the sheet either loads whole,
+// with a preview copy of its size whose every row can be read, or fails with
+// one of the component's own texts and stays empty.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/base_pattern_sheet.h"
+#include "fuzz/fuzz_support.h"
+#include "imaging/failure.h"
+#include "imaging/png_messages.h"
+
+namespace {
+
+namespace msg = velmora::png_messages;
+using velmora::BasePatternSheet;
+using velmora::ColourType;
+using velmora::Transparency;
+
+bool IsComponentText(const std::string& text) {
+  for (const std::string* known :
+       {&msg::kInvalidSignature, &msg::kUnexpectedEnd, &msg::kIhdrNotFirst, &msg::kNotSupported,
+        &msg::kUnknownCritical, &msg::kCrcError, &msg::kIhdrCorrupted, &msg::kSizeExceeded,
+        &msg::kUnknownCompression, &msg::kUnknownInterlace, &msg::kInvalidPalette,
+        &msg::kMissingImageParts, &msg::kNoImageData, &msg::kNoSuchPaletteEntry,
+        &msg::kOutOfResources, &msg::kOutOfMemory}) {
+    if (text == *known) return true;
+  }
+  // These two carry a reason on a second line: zlib's, or what was not supported.
+  for (const std::string& prefix : {msg::kDecompressFailed + msg::kCrLf + " Description: ",
+                                    msg::kNotSupported + msg::kCrLf + "("}) {
+    if (text.starts_with(prefix) && text.size() > prefix.size()) return true;
+  }
+  return false;
+}
+
+// Sums bytes so that reading them cannot be optimised away; a read past a
+// row's end is caught by the address sanitizer.
+unsigned Touch(const std::uint8_t* p, std::size_t n) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += p[i];
+  return sum;
+}
+
+void CheckLoadedSheet(const BasePatternSheet& sheet) {
+  const velmora::TPNGObject& image = sheet.Image();
+  const std::int32_t width = sheet.Width();
+  const std::int32_t height = sheet.Height();
+  FUZZ_CHECK(width >= 1 && height >= 1 && width <= 65535 && height <= 65535);
+  FUZZ_CHECK(sheet.HasPreview());
+  FUZZ_CHECK(sheet.Preview()->Width() == width && sheet.Preview()->Height() == height);
+  FUZZ_CHECK(sheet.Preview()->Depth() == 24);
+  FUZZ_CHECK(sheet.IsAlphaSheet() == (image.AlphaRow(0) != nullptr));
+
+  const bool exact_rgb = image.Type() == ColourType::kRgb &&
+                         image.TransparencyKind() == Transparency::kNone;
+  volatile unsigned sink = 0;
+  for (std::int32_t r = 0; r < height; ++r) {
+    const std::uint8_t* colour = image.ColourRow(r);
+    sink = sink + Touch(colour, image.ColourStride());
+    if (const std::uint8_t* alpha = image.AlphaRow(r)) sink = sink + Touch(alpha, width);
+    const std::uint8_t* preview = sheet.PreviewRow(r);
+    sink = sink + Touch(preview, static_cast<std::size_t>(width) * 3);
+    // Without transparency an RGB sheet's preview copy is its colour rows.
+    if (exact_rgb) {
+      FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(colour), width * 3) ==
+                 std::string_view(reinterpret_cast<const char*>(preview), width * 3));
+    }
+  }
+  const velmora::Rgb key = sheet.KeyColour();
+  const std::uint8_t* top = sheet.PreviewRow(0);
+  FUZZ_CHECK(key.b == top[0] && key.g == top[1] && key.r == top[2]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = velmora::fuzzing::ScratchFolder() + "/sheet.png";
+  velmora::fuzzing::WriteWhole(path, data, size);
+  BasePatternSheet sheet;
+  try {
+    sheet.LoadSheet(path);
+  } catch (const velmora::Failure& failure) {
+    if (!IsComponentText(failure.Text())) {
+      std::fprintf(stderr, "unexpected failure text: %s\n", failure.what());
+      std::abort();
+    }
+    // All or nothing: a failed load leaves the new sheet empty.
+    FUZZ_CHECK(!sheet.HasPreview() && sheet.Width() == 0 && sheet.Height() == 0);
+    return 0;
+  }
+  CheckLoadedSheet(sheet);
+  return 0;
+}

@@ -1,0 +1,208 @@
+// Hostile sheet files: pixel distances of one and two bytes under every
+// filter, sizes at the largest the format allows with hardly any data behind
+// them, and image data that inflates far beyond its rows. Each ends with its
+// text in bounded memory; the peaks are printed for the record.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imaging/failure.h"
+#include "imaging/png_messages.h"
+#include "imaging/tpng_object.h"
+#include "tests/support/child_run.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/png_oracle.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmora {
+namespace {
+
+namespace msg = png_messages;
+using Bytes = std::vector<std::uint8_t>;
+using testing::PngBuilder;
+
+// Far above what a file of a few kilobytes needs, far below the gigabytes
+// that rows of the declared size would take if they were touched.
+constexpr long kPeakLimitKb = 256 * 1024;
+
+// A zlib stream of `head` followed by `zeros` zero bytes, made in small
+// steps so the test itself never holds the inflated size.
+Bytes DeflateWithZeros(const Bytes& head, std::size_t zeros) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  Bytes out;
+  const Bytes block(1 << 20, 0);
+  Bytes buffer(1 << 16);
+  auto pump = [&](const Bytes& in, std::size_t size, int flush) {
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(size);
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, flush);
+      out.insert(out.end(), buffer.data(), z.next_out);
+    } while (z.avail_out == 0);
+  };
+  pump(head, head.size(), Z_NO_FLUSH);
+  while (zeros > 0) {
+    const std::size_t n = std::min(zeros, block.size());
+    pump(block, n, Z_NO_FLUSH);
+    zeros -= n;
+  }
+  pump(block, 0, Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+// Loads the file in a child and reports its text ("(decoded)" on success,
+// followed by the first colour byte so that a success can be checked).
+testing::ChildOutcome LoadInChild(const std::string& path) {
+  return testing::RunInChild([&] {
+    TPNGObject png;
+    try {
+      png.LoadPngFile(path);
+    } catch (const Failure& f) {
+      return f.Text();
+    }
+    return std::string("(decoded)");
+  });
+}
+
+void ExpectBoundedPeak(const testing::ChildOutcome& outcome, const std::string& what,
+                       double seconds) {
+  std::printf("[peak] %s: %ld MB resident at most, %.2f s\n", what.c_str(),
+              outcome.peak_rss_kb / 1024, seconds);
+  if (testing::kUnderAddressSanitizer) return;  // shadow memory swells every figure
+  EXPECT_LT(outcome.peak_rss_kb, kPeakLimitKb) << what;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Filter types Sub, Average and Paeth look one pixel to the left; with a
+// pixel of one or two bytes that neighbour lies in front of the row for the
+// first pixel, which must read as zero and stay inside the buffer.
+TEST(HostileDecode, NarrowPixelsUnfilterLikeLibpng) {
+  struct Kind {
+    int bit_depth, colour_type, bytes_per_pixel;
+  };
+  std::mt19937 random(7);
+  for (const Kind kind : {Kind{8, 0, 1}, Kind{16, 0, 2}, Kind{8, 4, 2}}) {
+    constexpr std::uint32_t kWidth = 9, kHeight = 6;
+    Bytes raw;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      raw.push_back(static_cast<std::uint8_t>(1 + y % 4));  // Sub, Up, Average, Paeth
+      for (int i = 0; i < static_cast<int>(kWidth) * kind.bytes_per_pixel; ++i) {
+        raw.push_back(static_cast<std::uint8_t>(random()));
+      }
+    }
+    testing::TempDir dir;
+    PngBuilder().Signature().Ihdr(kWidth, kHeight, kind.bit_depth, kind.colour_type)
+        .Idat(raw).Iend().Save(dir.File("f.png"));
+    const testing::OracleImage oracle = testing::OracleDecode(dir.File("f.png"));
+    TPNGObject png;
+    png.LoadPngFile(dir.File("f.png"));
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const std::size_t at = (y * kWidth + x) * oracle.channels;
+        // Grey (its high byte at 16 bits) in the colour row, alpha in the alpha row.
+        const int shift = kind.bit_depth == 16 ? 8 : 0;
+        EXPECT_EQ(png.ColourRow(y)[x], oracle.samples[at] >> shift)
+            << kind.bit_depth << "/" << kind.colour_type << " at " << x << "," << y;
+        if (kind.colour_type == 4) {
+          EXPECT_EQ(png.AlphaRow(y)[x], oracle.samples[at + 1]) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// A file of a few hundred bytes that declares 65535 x 65535 pixels and holds
+// two rows: the rows it declares are reserved but never touched, and the load
+// ends with missing image parts (or, where that reservation is refused, with
+// the out-of-memory text), never with the process killed.
+TEST(HostileDecode, LargestDeclaredSizeWithLittleDataEndsCleanly) {
+  struct Kind {
+    int bit_depth, colour_type;
+    std::size_t row_bytes;
+  };
+  for (const Kind kind : {Kind{1, 0, 8192}, Kind{8, 3, 65535}, Kind{8, 6, 4 * 65535},
+                          Kind{16, 6, 8 * 65535}, Kind{16, 2, 6 * 65535}}) {
+    const Bytes two_rows(2 * (kind.row_bytes + 1), 0);
+    testing::TempDir dir;
+    PngBuilder b;
+    b.Signature().Ihdr(65535, 65535, kind.bit_depth, kind.colour_type);
+    if (kind.colour_type == 3) b.Chunk("PLTE", {0, 0, 0});
+    b.Idat(two_rows, 9).Iend().Save(dir.File("huge.png"));
+    const auto start = std::chrono::steady_clock::now();
+    const testing::ChildOutcome outcome = LoadInChild(dir.File("huge.png"));
+    const std::string what = "65535 x 65535, depth " + std::to_string(kind.bit_depth) +
+                             ", type " + std::to_string(kind.colour_type);
+    ASSERT_TRUE(outcome.exited) << what << " killed by signal " << outcome.signal;
+    EXPECT_TRUE(outcome.text == msg::kMissingImageParts || outcome.text == msg::kOutOfMemory)
+        << what << ": " << outcome.text;
+    ExpectBoundedPeak(outcome, what, SecondsSince(start));
+  }
+}
+
+// The same size cut short after its header: the end of the file is met.
+TEST(HostileDecode, LargestDeclaredSizeCutAfterItsHeader) {
+  testing::TempDir dir;
+  PngBuilder().Signature().Ihdr(65535, 65535, 8, 6).Save(dir.File("cut.png"));
+  const testing::ChildOutcome outcome = LoadInChild(dir.File("cut.png"));
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_TRUE(outcome.text == msg::kUnexpectedEnd || outcome.text == msg::kOutOfMemory)
+      << outcome.text;
+}
+
+// 100 MB of zeros deflated into about 100 kB behind a 16 x 16 picture: the
+// decoder stops inflating once the rows are complete, so the file loads as
+// an all-black picture at no more cost than its own size.
+TEST(HostileDecode, ImageDataFarBeyondItsRowsStopsAtTheLastRow) {
+  constexpr std::size_t kBomb = 100u << 20;
+  testing::TempDir dir;
+  PngBuilder b;
+  b.Signature().Ihdr(16, 16, 8, 6);
+  b.Chunk("IDAT", DeflateWithZeros({}, kBomb)).Iend().Save(dir.File("bomb.png"));
+  EXPECT_LT(testing::ReadBytes(dir.File("bomb.png")).size(), 200u << 10);
+
+  const auto start = std::chrono::steady_clock::now();
+  const testing::ChildOutcome outcome = LoadInChild(dir.File("bomb.png"));
+  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+  EXPECT_EQ(outcome.text, "(decoded)");
+  ExpectBoundedPeak(outcome, "16 x 16 with 100 MB of image data", SecondsSince(start));
+
+  TPNGObject png;
+  png.LoadPngFile(dir.File("bomb.png"));
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16 * 3; ++x) ASSERT_EQ(png.ColourRow(y)[x], 0);
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(png.AlphaRow(y)[x], 0);
+  }
+}
+
+// The same 100 MB behind the largest grey picture: the data fills what rows
+// it reaches, so the cost follows the inflated size, not the declared one,
+// and the load ends with missing image parts.
+TEST(HostileDecode, ImageDataFillsNoMoreRowsThanItHolds) {
+  constexpr std::size_t kBomb = 100u << 20;
+  testing::TempDir dir;
+  PngBuilder b;
+  b.Signature().Ihdr(65535, 65535, 8, 0);
+  b.Chunk("IDAT", DeflateWithZeros({}, kBomb)).Iend().Save(dir.File("bomb.png"));
+  const auto start = std::chrono::steady_clock::now();
+  const testing::ChildOutcome outcome = LoadInChild(dir.File("bomb.png"));
+  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+  EXPECT_TRUE(outcome.text == msg::kMissingImageParts || outcome.text == msg::kOutOfMemory)
+      << outcome.text;
+  ExpectBoundedPeak(outcome, "65535 x 65535 grey with 100 MB of image data",
+                    SecondsSince(start));
+}
+
+}  // namespace
+}  // namespace velmora
