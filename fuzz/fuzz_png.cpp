@@ -53,8 +53,8 @@ void CheckLoadedSheet(const BasePatternSheet& sheet) {
   FUZZ_CHECK(sheet.Preview()->Depth() == 24);
   FUZZ_CHECK(sheet.IsAlphaSheet() == (image.AlphaRow(0) != nullptr));
 
-  const bool exact_rgb = image.Type() == ColourType::kRgb &&
-                         image.TransparencyKind() == Transparency::kNone;
+  const bool exact_rgb =
+      image.Type() == ColourType::kRgb && image.TransparencyKind() == Transparency::kNone;
   volatile unsigned sink = 0;
   for (std::int32_t r = 0; r < height; ++r) {
     const std::uint8_t* colour = image.ColourRow(r);

@@ -30,8 +30,7 @@ void UnfilterBytes(int filter, std::uint8_t* row, const std::uint8_t* prev, std:
   const std::uint8_t* prev_left = prev - bpp;
   switch (filter) {
     case kSub:
-      for (std::size_t i = 0; i < length; ++i)
-        row[i] = static_cast<std::uint8_t>(row[i] + left[i]);
+      for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + left[i]);
       break;
     case kAverage:
       for (std::size_t i = 0; i < length; ++i) {

@@ -103,8 +103,12 @@ TEST(HostileDecode, NarrowPixelsUnfilterLikeLibpng) {
       }
     }
     testing::TempDir dir;
-    PngBuilder().Signature().Ihdr(kWidth, kHeight, kind.bit_depth, kind.colour_type)
-        .Idat(raw).Iend().Save(dir.File("f.png"));
+    PngBuilder()
+        .Signature()
+        .Ihdr(kWidth, kHeight, kind.bit_depth, kind.colour_type)
+        .Idat(raw)
+        .Iend()
+        .Save(dir.File("f.png"));
     const testing::OracleImage oracle = testing::OracleDecode(dir.File("f.png"));
     TPNGObject png;
     png.LoadPngFile(dir.File("f.png"));
@@ -142,8 +146,8 @@ TEST(HostileDecode, LargestDeclaredSizeWithLittleDataEndsCleanly) {
     b.Idat(two_rows, 9).Iend().Save(dir.File("huge.png"));
     const auto start = std::chrono::steady_clock::now();
     const testing::ChildOutcome outcome = LoadInChild(dir.File("huge.png"));
-    const std::string what = "65535 x 65535, depth " + std::to_string(kind.bit_depth) +
-                             ", type " + std::to_string(kind.colour_type);
+    const std::string what = "65535 x 65535, depth " + std::to_string(kind.bit_depth) + ", type " +
+                             std::to_string(kind.colour_type);
     ASSERT_TRUE(outcome.exited) << what << " killed by signal " << outcome.signal;
     EXPECT_TRUE(outcome.text == msg::kMissingImageParts || outcome.text == msg::kOutOfMemory)
         << what << ": " << outcome.text;
@@ -200,8 +204,7 @@ TEST(HostileDecode, ImageDataFillsNoMoreRowsThanItHolds) {
   ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
   EXPECT_TRUE(outcome.text == msg::kMissingImageParts || outcome.text == msg::kOutOfMemory)
       << outcome.text;
-  ExpectBoundedPeak(outcome, "65535 x 65535 grey with 100 MB of image data",
-                    SecondsSince(start));
+  ExpectBoundedPeak(outcome, "65535 x 65535 grey with 100 MB of image data", SecondsSince(start));
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/sanitizer_build.h"
+
 namespace velmora::testing {
 
 struct ChildOutcome {
   bool exited = false;  // false: killed by a signal
   int signal = 0;
-  std::string text;     // what the work returned, or the text of what it threw
+  std::string text;      // what the work returned, or the text of what it threw
   long peak_rss_kb = 0;  // the child's largest resident set
 };
 
@@ -64,20 +66,5 @@ inline ChildOutcome RunInChild(const std::function<std::string()>& work) {
   outcome.peak_rss_kb = usage.ru_maxrss;
   return outcome;
 }
-
-// Whether this build runs under AddressSanitizer, whose shadow memory makes
-// resident sizes say little about the program's own use.
-constexpr bool kUnderAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
 
 }  // namespace velmora::testing
