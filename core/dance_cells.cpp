@@ -10,8 +10,7 @@ CellOrigin CellOfFrame(const CellGrid& grid, std::int32_t frame) {
   return {(d % grid.across) * grid.cell_width, (d / grid.across) * grid.cell_height};
 }
 
-bool CellInside(const CellGrid& grid, CellOrigin origin, std::int64_t width,
-                std::int64_t height) {
+bool CellInside(const CellGrid& grid, CellOrigin origin, std::int64_t width, std::int64_t height) {
   return origin.x >= 0 && origin.y >= 0 && origin.x + grid.cell_width <= width &&
          origin.y + grid.cell_height <= height;
 }

@@ -26,8 +26,7 @@ struct CellOrigin {
 CellOrigin CellOfFrame(const CellGrid& grid, std::int32_t frame);
 
 // Whether the cell at `origin` lies wholly inside a picture of that size.
-bool CellInside(const CellGrid& grid, CellOrigin origin, std::int64_t width,
-                std::int64_t height);
+bool CellInside(const CellGrid& grid, CellOrigin origin, std::int64_t width, std::int64_t height);
 
 // Where a cell goes: its slot's top-left corner in the dance sheet.
 struct SlotOrigin {

@@ -18,8 +18,7 @@ namespace {
 constexpr std::int64_t kSlotsPerBand = 8;
 constexpr std::int64_t kLargestPngSide = std::numeric_limits<std::int32_t>::max();
 
-ExportOutcome Finish(const MessageSink& show, const std::string& message,
-                     ExportOutcome outcome) {
+ExportOutcome Finish(const MessageSink& show, const std::string& message, ExportOutcome outcome) {
   show(message);
   return outcome;
 }
@@ -31,8 +30,7 @@ ExportOutcome Finish(const MessageSink& show, const std::string& message,
   return Finish(show, message, outcome);
 }
 
-ExportOutcome SyntaxError(const MessageSink& show, int line, std::string token,
-                          bool cell_outside) {
+ExportOutcome SyntaxError(const MessageSink& show, int line, std::string token, bool cell_outside) {
   ExportOutcome outcome;
   outcome.kind = ExportOutcome::Kind::kSyntaxError;
   outcome.line = line;
@@ -112,9 +110,8 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
     const std::int64_t band_y = static_cast<std::int64_t>(l) * grid.cell_height;
     for (std::int64_t i = 0; i < kSlotsPerBand; ++i) {
       const CellOrigin cell = CellOfFrame(grid, parsed.frames[i]);
-      const bool inside =
-          CellInside(grid, cell, sheet_width, sheet_height) &&
-          (alpha_path || CellInside(grid, cell, preview_width, preview_height));
+      const bool inside = CellInside(grid, cell, sheet_width, sheet_height) &&
+                          (alpha_path || CellInside(grid, cell, preview_width, preview_height));
       if (!inside) {
         return SyntaxError(show, line_number, SplitTokens(lines[l]).at(i + 1), true);
       }
@@ -130,8 +127,7 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
 
   // Only now is the folder touched: the names first, then the picture.
   const std::string names_bytes = NameListBytes(names);
-  WriteFileAtomically(InFolder(inputs.folder, "dance.txt"), names_bytes.data(),
-                      names_bytes.size());
+  WriteFileAtomically(InFolder(inputs.folder, "dance.txt"), names_bytes.data(), names_bytes.size());
   dance.SetCompressionLevel(9);
   dance.SavePngFile(InFolder(inputs.folder, "dance.png"));
   return Finish(show, kDone, ExportOutcome::Kind::kDone);

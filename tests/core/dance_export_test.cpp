@@ -186,8 +186,7 @@ struct NameListCase {
   std::vector<bool> band_blank;
 };
 
-class NameListTest : public DanceExportTest,
-                     public ::testing::WithParamInterface<NameListCase> {};
+class NameListTest : public DanceExportTest, public ::testing::WithParamInterface<NameListCase> {};
 
 TEST_P(NameListTest, WritesScenarioLineNamesAndBlanksOtherBands) {
   const NameListCase& c = GetParam();
@@ -206,15 +205,17 @@ TEST_P(NameListTest, WritesScenarioLineNamesAndBlanksOtherBands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, NameListTest,
-    ::testing::Values(
-        NameListCase{"EightAndTenTokensSkipped",
-                     {"a 0 1 0 1 0 1 0", "b 0 1 0 1 0 1 0 1", "c 0 1 0 1 0 1 0 1 0"},
-                     "b\r\n",
-                     {true, false, true}},
-        NameListCase{"NumericName", {"12 0 1 2 3 0 1 2 3"}, "12\r\n", {false}},
-        NameListCase{"EmptyName", {"\"\" 0 0 0 0 0 0 0 0", "x 1 1 1 1 1 1 1 1"}, "\r\nx\r\n",
-                     {false, false}},
-        NameListCase{"NoScenarioLines", {"", "just words", "   "}, "", {true, true, true}}),
+    ::testing::Values(NameListCase{"EightAndTenTokensSkipped",
+                                   {"a 0 1 0 1 0 1 0", "b 0 1 0 1 0 1 0 1", "c 0 1 0 1 0 1 0 1 0"},
+                                   "b\r\n",
+                                   {true, false, true}},
+                      NameListCase{"NumericName", {"12 0 1 2 3 0 1 2 3"}, "12\r\n", {false}},
+                      NameListCase{"EmptyName",
+                                   {"\"\" 0 0 0 0 0 0 0 0", "x 1 1 1 1 1 1 1 1"},
+                                   "\r\nx\r\n",
+                                   {false, false}},
+                      NameListCase{
+                          "NoScenarioLines", {"", "just words", "   "}, "", {true, true, true}}),
     [](const auto& info) { return info.param.label; });
 
 struct CountCase {
@@ -240,21 +241,20 @@ TEST_P(CountTextTest, ReadsCountsAsIntegerTextAndRejectsCountsThatLeaveNoCell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, CountTextTest,
-    ::testing::Values(CountCase{"Zero", "0", "1", std::nullopt},
-                      CountCase{"ZeroDown", "1", "0", std::nullopt},
-                      CountCase{"TrailingSpace", "3 ", "1", std::nullopt},
-                      CountCase{"Empty", "", "1", std::nullopt},
-                      CountCase{"NotANumber", "three", "1", std::nullopt},
-                      CountCase{"Hexadecimal", "$10", "1", 8 * 2},
-                      CountCase{"Decimal", "3", "2", 8 * 10},
-                      CountCase{"WholeSheet", "32", "20", 8},
-                      CountCase{"AboveWidth", "33", "1", std::nullopt},
-                      CountCase{"AboveHeight", "1", "21", std::nullopt},
-                      CountCase{"Negative", "-1", "1", std::nullopt},
-                      CountCase{"NegativeDown", "1", "-2", std::nullopt}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Counts, CountTextTest,
+                         ::testing::Values(CountCase{"Zero", "0", "1", std::nullopt},
+                                           CountCase{"ZeroDown", "1", "0", std::nullopt},
+                                           CountCase{"TrailingSpace", "3 ", "1", std::nullopt},
+                                           CountCase{"Empty", "", "1", std::nullopt},
+                                           CountCase{"NotANumber", "three", "1", std::nullopt},
+                                           CountCase{"Hexadecimal", "$10", "1", 8 * 2},
+                                           CountCase{"Decimal", "3", "2", 8 * 10},
+                                           CountCase{"WholeSheet", "32", "20", 8},
+                                           CountCase{"AboveWidth", "33", "1", std::nullopt},
+                                           CountCase{"AboveHeight", "1", "21", std::nullopt},
+                                           CountCase{"Negative", "-1", "1", std::nullopt},
+                                           CountCase{"NegativeDown", "1", "-2", std::nullopt}),
+                         [](const auto& info) { return info.param.label; });
 
 struct FrameCase {
   const char* label;
@@ -436,8 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailingExportCase{"NoCell", true, "11", {"a 0 0 0 0 0 0 0 0"}},
         FailingExportCase{"NoSheet", false, "1", {"a 0 0 0 0 0 0 0 0"}},
         FailingExportCase{"EmptyScenario", true, "1", {}},
-        FailingExportCase{"BadTokenAfterGoodLines", true, "1",
-                          {"a 0 0 0 0 0 0 0 0", "b 0 0 0 0 0 0 0 0x"}},
+        FailingExportCase{
+            "BadTokenAfterGoodLines", true, "1", {"a 0 0 0 0 0 0 0 0", "b 0 0 0 0 0 0 0 0x"}},
         FailingExportCase{"CellOutside", true, "1", {"a 0 0 0 0 0 0 0 0", "b 0 0 0 0 0 0 0 1"}}),
     [](const auto& info) { return info.param.label; });
 
