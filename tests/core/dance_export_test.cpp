@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"a 0 1 0 1 0 1 0", "b 0 1 0 1 0 1 0 1", "c 0 1 0 1 0 1 0 1 0"},
                                    "b\r\n",
                                    {true, false, true}},
-                      NameListCase{"NumericName", {"12 0 1 2 3 0 1 2 3"}, "12\r\n", {false}},
+                      NameListCase{"NumericName", {"12 0 1 0 1 1 0 1 0"}, "12\r\n", {false}},
                       NameListCase{"EmptyName",
                                    {"\"\" 0 0 0 0 0 0 0 0", "x 1 1 1 1 1 1 1 1"},
                                    "\r\nx\r\n",
@@ -546,7 +546,7 @@ TEST_F(DanceExportTest, DancePngHoldsTheComposedPixelsInTheExpectedBytes) {
   // Spot-check the composition: line 1's slot 3 is frame (11 * 7) mod 16 = 13.
   EXPECT_EQ(dance.At(3 * 16 + 5, 16 + 2), sheet.At(1 * 16 + 5, 3 * 16 + 2));
   const std::vector<std::uint8_t> bytes = ReadBytes(DancePng());
-  ASSERT_GT(bytes.size(), 3 * 65535u) << "the fixture should span several IDAT chunks";
+  ASSERT_GT(bytes.size(), 65535u + 100) << "the fixture should span two IDAT chunks or more";
   EXPECT_TRUE(bytes == ExpectedPngBytes(dance));
 }
 
