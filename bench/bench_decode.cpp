@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -180,23 +181,38 @@ void BM_Spng(benchmark::State& state) {
 }
 #endif
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Ours and libpng alternately, so that both see the same machine load.
+// `ratio` compares wall time, `cpu_ratio` the thread's CPU time (user and
+// system, page faults included), which other processes disturb less.
 void BM_RatioToLibpng(benchmark::State& state) {
   const Sheet& sheet = Pick(static_cast<int>(state.range(0)));
   using Clock = std::chrono::steady_clock;
-  double ours = 0, peer = 0;
+  double ours = 0, peer = 0, ours_cpu = 0, peer_cpu = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
+    const double c0 = ThreadCpuSeconds();
     DecodeOurs(sheet);
     const auto t1 = Clock::now();
+    const double c1 = ThreadCpuSeconds();
     DecodeLibpng(sheet);
     const auto t2 = Clock::now();
+    const double c2 = ThreadCpuSeconds();
     ours += std::chrono::duration<double>(t1 - t0).count();
     peer += std::chrono::duration<double>(t2 - t1).count();
+    ours_cpu += c1 - c0;
+    peer_cpu += c2 - c1;
   }
-  state.counters["ours_ms"] = benchmark::Counter(ours * 1e3 / state.iterations());
-  state.counters["libpng_ms"] = benchmark::Counter(peer * 1e3 / state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours * 1e3 / n;
+  state.counters["libpng_ms"] = peer * 1e3 / n;
   state.counters["ratio"] = ours / peer;
+  state.counters["cpu_ratio"] = ours_cpu / peer_cpu;
 }
 
 long StatusKiB(const char* field) {

@@ -53,8 +53,7 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture) : picture_(picture) {
       static_cast<std::size_t>(FileBitsPerPixel(picture.colour_type, picture.bit_depth));
   filter_bpp_ = bits_per_pixel_ < 8 ? 1 : bits_per_pixel_ / 8;
 
-  // A row of the widest pass (the whole width), checked: 65535 x 64 bits fits
-  // easily, but the arithmetic is kept honest.
+  // Room for a row of the widest pass, the whole width.
   const std::size_t widest =
       CheckedAdd(CheckedMul(static_cast<std::size_t>(picture.width), bits_per_pixel_), 7) / 8;
   buffer_size_ = CheckedAdd(widest, kPad);
@@ -66,9 +65,8 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture) : picture_(picture) {
 
   // Raw deflate: the zlib header is checked here, and the Adler-32 trailer is
   // left unread, since every chunk's CRC already guards the data.
-  if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) {
-    throw Failure(png_messages::DecompressFailureText(Z_MEM_ERROR));
-  }
+  const int rc = inflateInit2(&stream_, -MAX_WBITS);
+  if (rc != Z_OK) throw Failure(png_messages::DecompressFailureText(rc));
   StartPass(picture.interlaced ? 1 : 0);
 }
 

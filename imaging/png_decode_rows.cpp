@@ -121,6 +121,27 @@ __attribute__((target("ssse3"))) void WriteRgba8Plain(const std::uint8_t* src, s
   WriteColour<4, 1>(src + 4 * static_cast<std::size_t>(i), count - i, i, 1, colour, alpha, gamma);
 }
 
+// RGB at 8 bits through an identity gamma table, whole rows: 4 pixels at a
+// time swap their red and blue bytes.
+__attribute__((target("ssse3"))) void WriteRgb8Plain(const std::uint8_t* src, std::uint32_t count,
+                                                     std::uint32_t x0, std::uint32_t dx,
+                                                     std::uint8_t* colour, std::uint8_t* alpha,
+                                                     const std::uint8_t* gamma) {
+  if (dx != 1 || x0 != 0) {
+    WriteColour<3, 1>(src, count, x0, dx, colour, alpha, gamma);
+    return;
+  }
+  const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+  std::uint32_t i = 0;
+  // Loads and stores reach 4 bytes past the 4 pixels; keep them inside the rows.
+  for (; i + 6 <= count; i += 4) {
+    const std::size_t at = 3 * static_cast<std::size_t>(i);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + at), _mm_shuffle_epi8(v, swap));
+  }
+  WriteColour<3, 1>(src + 3 * static_cast<std::size_t>(i), count - i, i, 1, colour, alpha, gamma);
+}
+
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
@@ -131,6 +152,9 @@ bool HasSsse3() {
 RowWriter RowWriterFor(ColourType type, int bit_depth, bool identity_gamma) {
   if (type == ColourType::kRgbAlpha && bit_depth == 8 && identity_gamma && HasSsse3()) {
     return WriteRgba8Plain;
+  }
+  if (type == ColourType::kRgb && bit_depth == 8 && identity_gamma && HasSsse3()) {
+    return WriteRgb8Plain;
   }
   switch (type) {
     case ColourType::kGrey:
