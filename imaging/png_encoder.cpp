@@ -60,12 +60,6 @@ PngStreamWriter::PngStreamWriter(ByteSink& sink, const PngHeader& header, int le
   chunk_.resize(kChunkHead + kIdatDataSize + 4);
   std::memcpy(chunk_.data() + 4, "IDAT", 4);
 
-  const int rc = deflateInit2(&zs_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-  if (rc != Z_OK) ThrowZlib(rc);
-  zs_open_ = true;
-  zs_.next_out = chunk_.data() + kChunkHead;
-  zs_.avail_out = kIdatDataSize;
-
   sink_.Write(kSignature, sizeof kSignature);
   std::uint8_t ihdr[13];
   PutBe32(ihdr, header.width);
@@ -82,6 +76,14 @@ PngStreamWriter::PngStreamWriter(ByteSink& sink, const PngHeader& header, int le
     for (const Rgb& c : palette) plte.insert(plte.end(), {c.r, c.g, c.b});
     WriteChunk("PLTE", plte.data(), plte.size());
   }
+
+  // Started last: a write above that throws leaves no zlib stream behind,
+  // since the destructor does not run for a constructor that throws.
+  const int rc = deflateInit2(&zs_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  if (rc != Z_OK) ThrowZlib(rc);
+  zs_open_ = true;
+  zs_.next_out = chunk_.data() + kChunkHead;
+  zs_.avail_out = kIdatDataSize;
 }
 
 PngStreamWriter::~PngStreamWriter() {
