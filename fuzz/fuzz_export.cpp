@@ -1,0 +1,216 @@
+// Runs whole exports from arbitrary bytes: the first byte picks the sheet (an
+// RGBA sheet or an RGB sheet with a key colour) and how many bytes the disk
+// takes before it is full; then come the H text, a line break, the V text, a
+// line break and the scenario text. Whatever the input, the export folder
+// holds exactly dance.txt and dance.png afterwards: fresh and matching the
+// scenario after "Done.", the earlier pair after any other end (only a full
+// disk while dance.png is written may leave the fresh name list beside the
+// earlier picture).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base_pattern_sheet.h"
+#include "core/dance_export.h"
+#include "core/scenario_lines.h"
+#include "fuzz/fuzz_support.h"
+#include "imaging/atomic_file.h"
+#include "imaging/failure.h"
+#include "imaging/file_errors.h"
+#include "imaging/png_messages.h"
+#include "imaging/tpng_object.h"
+
+namespace {
+
+using velmora::AtomicFile;
+using velmora::BasePatternSheet;
+using velmora::ExportOutcome;
+using velmora::TPNGObject;
+using velmora::fuzzing::ReadWhole;
+using velmora::fuzzing::ScratchFolder;
+using velmora::fuzzing::WriteWhole;
+
+constexpr int kSide = 8;
+const std::string kEarlierNames = "earlier\r\n";
+
+// Writes an 8 x 8 sheet through the program's own encoder and loads it.
+// RGBA: every pixel differs and a diagonal is fully transparent. RGB: the
+// top-left pixel is magenta, and so is every pixel on that diagonal.
+void MakeSheet(BasePatternSheet& sheet, bool alpha, const std::string& path) {
+  TPNGObject png;
+  png.MakeBlank(alpha ? 6 : 2, 8, kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    std::uint8_t* colour = png.ColourRow(y);
+    for (int x = 0; x < kSide; ++x) {
+      const bool diagonal = x == y;
+      colour[3 * x + 0] = static_cast<std::uint8_t>(diagonal && !alpha ? 255 : 16 * x);
+      colour[3 * x + 1] = static_cast<std::uint8_t>(diagonal && !alpha ? 0 : 16 * y + 1);
+      colour[3 * x + 2] = static_cast<std::uint8_t>(diagonal && !alpha ? 255 : 8 * (x ^ y));
+      if (alpha) png.AlphaRow(y)[x] = static_cast<std::uint8_t>(diagonal ? 0 : 30 * x + y);
+    }
+  }
+  png.SavePngFile(path);
+  sheet.LoadSheet(path);
+}
+
+struct Sheets {
+  BasePatternSheet rgba, rgb;
+  std::string folder, earlier_png;
+  Sheets() {
+    MakeSheet(rgba, true, ScratchFolder() + "/rgba.png");
+    MakeSheet(rgb, false, ScratchFolder() + "/rgb.png");
+    earlier_png = ReadWhole(ScratchFolder() + "/rgb.png");
+    folder = ScratchFolder() + "/export";
+    std::filesystem::create_directory(folder);
+  }
+};
+
+const Sheets& TheSheets() {
+  static const Sheets sheets;
+  return sheets;
+}
+
+// How many bytes the disk takes before it is full, or none for no limit.
+std::optional<std::size_t> DiskRoom(std::uint8_t selector) {
+  constexpr std::size_t kRooms[] = {0, 1, 9, 60, 200, 1000, 5000};
+  const std::size_t pick = selector >> 1 & 7;
+  if (pick == 0) return std::nullopt;
+  return kRooms[pick - 1];
+}
+
+std::string_view TakeLine(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  const std::string_view line = text.substr(0, end);
+  text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  return line;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The names the export must write: token 0 of every editor line of nine tokens.
+std::string ExpectedNames(const std::vector<std::string>& lines) {
+  std::string names;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> tokens = velmora::SplitTokens(line);
+    if (tokens.size() == 9) names += tokens[0] + "\r\n";
+  }
+  return names;
+}
+
+// dance.png after "Done.": every band of a scenario line holds its eight
+// cells by the sheet's path; every other band is transparent black.
+void CheckDancePicture(const std::string& path, const BasePatternSheet& sheet,
+                       const std::vector<std::string>& lines, int across, int down) {
+  const int w = kSide / across, h = kSide / down;
+  TPNGObject dance;
+  dance.LoadPngFile(path);
+  FUZZ_CHECK(dance.PictureWidth() == 8 * w);
+  FUZZ_CHECK(dance.PictureHeight() == static_cast<std::int64_t>(lines.size()) * h);
+  FUZZ_CHECK(dance.Type() == velmora::ColourType::kRgbAlpha && dance.BitDepth() == 8);
+  const bool alpha_path = sheet.IsAlphaSheet();
+  const velmora::Rgb key = sheet.KeyColour();
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const velmora::ScenarioLine parsed = velmora::ParseScenarioLine(lines[l]);
+    for (int slot = 0; slot < 8; ++slot) {
+      const std::int32_t frame = parsed.frames[slot];
+      const std::int64_t cx = static_cast<std::int64_t>(frame % across) * w;
+      const std::int64_t cy = static_cast<std::int64_t>(frame / across) * h;
+      for (int k = 0; k < h; ++k) {
+        const std::int32_t y = static_cast<std::int32_t>(l * h + k);
+        const std::uint8_t* out = dance.ColourRow(y) + 3 * slot * w;
+        const std::uint8_t* out_alpha = dance.AlphaRow(y) + slot * w;
+        for (int j = 0; j < w; ++j) {
+          if (parsed.kind != velmora::ScenarioLine::Kind::kScenarioLine) {
+            FUZZ_CHECK(out[3 * j] == 0 && out[3 * j + 1] == 0 && out[3 * j + 2] == 0);
+            FUZZ_CHECK(out_alpha[j] == 0);
+            continue;
+          }
+          // Every copied cell lies wholly inside the sheet.
+          FUZZ_CHECK(cx >= 0 && cy >= 0 && cx + w <= kSide && cy + h <= kSide);
+          const std::int32_t sy = static_cast<std::int32_t>(cy + k);
+          const std::int64_t sx = cx + j;
+          const std::uint8_t* in =
+              alpha_path ? sheet.Image().ColourRow(sy) + 3 * sx : sheet.PreviewRow(sy) + 3 * sx;
+          FUZZ_CHECK(out[3 * j] == in[0] && out[3 * j + 1] == in[1] && out[3 * j + 2] == in[2]);
+          const bool is_key = in[0] == key.b && in[1] == key.g && in[2] == key.r;
+          const std::uint8_t a = alpha_path ? sheet.Image().AlphaRow(sy)[sx] : (is_key ? 0 : 255);
+          FUZZ_CHECK(out_alpha[j] == a);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const Sheets& sheets = TheSheets();
+  const BasePatternSheet& sheet = (data[0] & 1) ? sheets.rgb : sheets.rgba;
+  const std::optional<std::size_t> room = DiskRoom(data[0]);
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string across_text(TakeLine(rest));
+  const std::string down_text(TakeLine(rest));
+  const std::vector<std::string> lines = velmora::EditorLinesOfText(rest);
+
+  const std::string txt = sheets.folder + "/dance.txt";
+  const std::string png = sheets.folder + "/dance.png";
+  WriteWhole(txt, kEarlierNames.data(), kEarlierNames.size());
+  WriteWhole(png, sheets.earlier_png.data(), sheets.earlier_png.size());
+
+  std::vector<std::string> shown;
+  std::optional<ExportOutcome> outcome;
+  std::string failure;
+  try {
+    std::optional<AtomicFile::WriteLimitForTesting> full_disk;
+    if (room) full_disk.emplace(*room);
+    outcome = velmora::ExportDance({sheets.folder, across_text, down_text, lines}, sheet,
+                                   [&](const std::string& text) { shown.push_back(text); });
+  } catch (const velmora::Failure& f) {
+    failure = f.Text();
+  }
+
+  // Never a temporary file or anything else left behind.
+  FUZZ_CHECK((FolderNames(sheets.folder) == std::vector<std::string>{"dance.png", "dance.txt"}));
+  const std::string names_now = ReadWhole(txt);
+  const bool picture_untouched = ReadWhole(png) == sheets.earlier_png;
+
+  if (outcome && outcome->kind == ExportOutcome::Kind::kDone) {
+    FUZZ_CHECK((shown == std::vector<std::string>{velmora::kDone}));
+    FUZZ_CHECK(names_now == ExpectedNames(lines));
+    const auto across = velmora::ParseIntegerText(across_text);
+    const auto down = velmora::ParseIntegerText(down_text);
+    FUZZ_CHECK(across && down && *across >= 1 && *down >= 1);
+    CheckDancePicture(png, sheet, lines, *across, *down);
+    return 0;
+  }
+  if (outcome) {
+    // One of the export's own messages; nothing was written.
+    FUZZ_CHECK(shown.size() == 1 && shown[0] != velmora::kDone);
+    FUZZ_CHECK(names_now == kEarlierNames && picture_untouched);
+    return 0;
+  }
+  FUZZ_CHECK(shown.empty());
+  FUZZ_CHECK(picture_untouched);
+  if (failure == velmora::kWriteFailureText) {
+    FUZZ_CHECK(room.has_value());
+    FUZZ_CHECK(names_now == kEarlierNames || names_now == ExpectedNames(lines));
+    return 0;
+  }
+  // The dance sheet may be too large for memory; no other failure is expected.
+  FUZZ_CHECK(failure == velmora::png_messages::kOutOfMemory);
+  FUZZ_CHECK(names_now == kEarlierNames);
+  return 0;
+}
