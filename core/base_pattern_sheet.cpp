@@ -1,0 +1,38 @@
+#include "core/base_pattern_sheet.h"
+
+#include <stdexcept>
+
+#include "imaging/failure.h"
+#include "imaging/png_messages.h"
+
+namespace velmora {
+
+BasePatternSheet::BasePatternSheet() : image_(std::make_unique<TPNGObject>()) {}
+
+void BasePatternSheet::LoadSheet(const std::string& path) {
+  // Decoded and rendered aside, adopted only when both succeed: a failed load
+  // never leaves a half-decoded image behind an old preview.
+  auto image = std::make_unique<TPNGObject>();
+  image->LoadPngFile(path);
+  // A new bitmap, so that every load renders onto white and not onto the last sheet.
+  auto preview = std::make_unique<Bitmap>();
+  image->CopyToBitmap(*preview);
+  preview->SetDepth(24);
+  image_ = std::move(image);
+  preview_ = std::move(preview);
+}
+
+bool BasePatternSheet::IsAlphaSheet() const { return image_->AlphaRow(0) != nullptr; }
+
+const std::uint8_t* BasePatternSheet::PreviewRow(std::int32_t r) const {
+  if (preview_ == nullptr) throw std::out_of_range("no preview copy");
+  return preview_->Row(r);
+}
+
+Rgb BasePatternSheet::KeyColour() const {
+  const std::uint8_t* p = PreviewRow(0);
+  if (preview_->Width() < 1) throw std::out_of_range("preview copy has no columns");
+  return Rgb{p[2], p[1], p[0]};
+}
+
+}  // namespace velmora

@@ -1,0 +1,157 @@
+#include "imaging/png_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "imaging/failure.h"
+#include "imaging/png_messages.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+constexpr std::size_t kChunkHead = 8;  // length and type
+constexpr std::uint8_t kSubFilter = 1;
+
+void PutBe32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+int ChannelsOf(int colour_type) {
+  switch (colour_type) {
+    case 2:
+      return 3;
+    case 4:
+      return 2;
+    case 6:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+// A zlib failure other than running out of memory is a fault of this writer.
+[[noreturn]] void ThrowZlib(int code) {
+  if (code == Z_MEM_ERROR) throw Failure(png_messages::kOutOfMemory);
+  throw Failure("deflate failed: " + png_messages::ZlibReason(code));
+}
+
+}  // namespace
+
+std::size_t PngRowBytes(const PngHeader& header) {
+  const std::uint64_t bits =
+      std::uint64_t{header.width} * ChannelsOf(header.colour_type) * header.bit_depth;
+  return static_cast<std::size_t>((bits + 7) / 8);
+}
+
+std::size_t PngPixelDistance(const PngHeader& header) {
+  const int bits = ChannelsOf(header.colour_type) * header.bit_depth;
+  return bits < 8 ? 1 : static_cast<std::size_t>(bits / 8);
+}
+
+PngStreamWriter::PngStreamWriter(ByteSink& sink, const PngHeader& header, int level,
+                                 std::span<const Rgb> palette)
+    : sink_(sink), row_bytes_(PngRowBytes(header)), distance_(PngPixelDistance(header)) {
+  filtered_.resize(row_bytes_ + 1);
+  chunk_.resize(kChunkHead + kIdatDataSize + 4);
+  std::memcpy(chunk_.data() + 4, "IDAT", 4);
+
+  const int rc = deflateInit2(&zs_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  if (rc != Z_OK) ThrowZlib(rc);
+  zs_open_ = true;
+  zs_.next_out = chunk_.data() + kChunkHead;
+  zs_.avail_out = kIdatDataSize;
+
+  sink_.Write(kSignature, sizeof kSignature);
+  std::uint8_t ihdr[13];
+  PutBe32(ihdr, header.width);
+  PutBe32(ihdr + 4, header.height);
+  ihdr[8] = static_cast<std::uint8_t>(header.bit_depth);
+  ihdr[9] = static_cast<std::uint8_t>(header.colour_type);
+  ihdr[10] = 0;  // deflate
+  ihdr[11] = 0;  // adaptive filtering
+  ihdr[12] = 0;  // not interlaced
+  WriteChunk("IHDR", ihdr, sizeof ihdr);
+  if (!palette.empty()) {
+    std::vector<std::uint8_t> plte;
+    plte.reserve(palette.size() * 3);
+    for (const Rgb& c : palette) plte.insert(plte.end(), {c.r, c.g, c.b});
+    WriteChunk("PLTE", plte.data(), plte.size());
+  }
+}
+
+PngStreamWriter::~PngStreamWriter() {
+  if (zs_open_) deflateEnd(&zs_);
+}
+
+void PngStreamWriter::WriteRow(const std::uint8_t* samples) {
+  std::uint8_t* out = filtered_.data();
+  out[0] = kSubFilter;
+  const std::size_t lead = std::min(distance_, row_bytes_);
+  std::memcpy(out + 1, samples, lead);
+  for (std::size_t i = lead; i < row_bytes_; ++i) {
+    out[i + 1] = static_cast<std::uint8_t>(samples[i] - samples[i - distance_]);
+  }
+  // zlib counts input in 32 bits; a row wider than that goes in slices.
+  constexpr std::size_t kSlice = std::size_t{1} << 30;
+  for (std::size_t at = 0; at < filtered_.size(); at += kSlice) {
+    zs_.next_in = filtered_.data() + at;
+    zs_.avail_in = static_cast<uInt>(std::min(kSlice, filtered_.size() - at));
+    Deflate(Z_NO_FLUSH);
+  }
+}
+
+void PngStreamWriter::Finish() {
+  zs_.next_in = nullptr;
+  zs_.avail_in = 0;
+  Deflate(Z_FINISH);
+  // The rest of the stream; a stream that ended exactly on a chunk boundary has none.
+  if (zs_.avail_out < kIdatDataSize) EmitIdat();
+  deflateEnd(&zs_);
+  zs_open_ = false;
+  WriteChunk("IEND", nullptr, 0);
+}
+
+void PngStreamWriter::Deflate(int flush) {
+  for (;;) {
+    const int rc = deflate(&zs_, flush);
+    if (rc == Z_STREAM_END) return;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) ThrowZlib(rc);
+    if (zs_.avail_out == 0) {
+      EmitIdat();
+      continue;
+    }
+    // Room left in the chunk: deflate has taken all the input it can for now.
+    if (flush == Z_NO_FLUSH && zs_.avail_in == 0) return;
+  }
+}
+
+void PngStreamWriter::EmitIdat() {
+  const std::size_t size = kIdatDataSize - zs_.avail_out;
+  std::uint8_t* base = chunk_.data();
+  PutBe32(base, static_cast<std::uint32_t>(size));
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), base + 4, static_cast<uInt>(size + 4));
+  PutBe32(base + kChunkHead + size, static_cast<std::uint32_t>(crc));
+  sink_.Write(base, kChunkHead + size + 4);
+  zs_.next_out = base + kChunkHead;
+  zs_.avail_out = kIdatDataSize;
+}
+
+void PngStreamWriter::WriteChunk(const char* type, const std::uint8_t* data, std::size_t size) {
+  std::uint8_t head[kChunkHead];
+  PutBe32(head, static_cast<std::uint32_t>(size));
+  std::memcpy(head + 4, type, 4);
+  uLong crc = crc32(crc32(0L, Z_NULL, 0), head + 4, 4);
+  if (size > 0) crc = crc32(crc, data, static_cast<uInt>(size));
+  std::uint8_t tail[4];
+  PutBe32(tail, static_cast<std::uint32_t>(crc));
+  sink_.Write(head, sizeof head);
+  if (size > 0) sink_.Write(data, size);
+  sink_.Write(tail, sizeof tail);
+}
+
+}  // namespace velmora

@@ -1,0 +1,68 @@
+#pragma once
+// A streaming PNG writer: rows go through the Sub filter straight into
+// deflate, and each IDAT chunk is handed to the sink as soon as it holds its
+// 65535 bytes, so neither the filtered picture nor the compressed stream is
+// ever held whole.
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "imaging/colour_tables.h"
+
+namespace velmora {
+
+// Where the encoded bytes go, in order.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(const void* data, std::size_t size) = 0;
+};
+
+struct PngHeader {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int bit_depth = 8;
+  int colour_type = 6;
+};
+
+// Bytes of one row of samples, and the Sub filter's distance in bytes.
+std::size_t PngRowBytes(const PngHeader& header);
+std::size_t PngPixelDistance(const PngHeader& header);
+
+class PngStreamWriter {
+ public:
+  static constexpr std::size_t kIdatDataSize = 65535;
+
+  // Writes the signature, IHDR and, when `palette` is not empty, PLTE.
+  // Deflates at `level` with a 32 KiB window, memory level 8 and the
+  // default strategy. Throws Failure("メモリが足りません") when zlib cannot start.
+  PngStreamWriter(ByteSink& sink, const PngHeader& header, int level,
+                  std::span<const Rgb> palette = {});
+  ~PngStreamWriter();
+  PngStreamWriter(const PngStreamWriter&) = delete;
+  PngStreamWriter& operator=(const PngStreamWriter&) = delete;
+
+  // One row of PNG samples (PngRowBytes bytes, no filter byte), top to bottom.
+  void WriteRow(const std::uint8_t* samples);
+  // Ends the stream: the last IDAT chunk with the rest, then IEND.
+  void Finish();
+
+ private:
+  void Deflate(int flush);
+  void EmitIdat();
+  void WriteChunk(const char* type, const std::uint8_t* data, std::size_t size);
+
+  ByteSink& sink_;
+  std::size_t row_bytes_;
+  std::size_t distance_;
+  z_stream zs_{};
+  bool zs_open_ = false;
+  std::vector<std::uint8_t> filtered_;  // filter byte + one row
+  // One IDAT chunk as written: length, type, data, CRC.
+  std::vector<std::uint8_t> chunk_;
+};
+
+}  // namespace velmora

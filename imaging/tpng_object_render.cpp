@@ -1,0 +1,238 @@
+// Drawing a picture into the preview bitmap: its transparency kind, the depth
+// it renders at, and the drawing itself.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "imaging/colour_tables.h"
+#include "imaging/failure.h"
+#include "imaging/png_messages.h"
+#include "imaging/tpng_object.h"
+
+namespace velmora {
+namespace {
+
+// How one grey or palette index is drawn: its colour (reduced to the
+// bitmap's table), its alpha (255 drawn, 0 keeps the background, else
+// blended), and whether the index names a colour at all.
+struct Ink {
+  Rgb colour;
+  std::uint8_t alpha = 255;
+  bool valid = true;
+};
+
+// The index width of a grey or palette colour row: 1, 4 or 8 bits.
+int IndexBits(const Picture& p) { return p.bit_depth == 1 ? 1 : (p.bit_depth <= 4 ? 4 : 8); }
+
+// The level a grey index stands for, gamma applied.
+std::uint8_t GreyLevel(const Picture& p, unsigned index) {
+  const unsigned max_index = (1u << IndexBits(p)) - 1;
+  return p.gamma[index * 255 / max_index];
+}
+
+unsigned Be16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return (unsigned{bytes[at]} << 8) | bytes[at + 1];
+}
+
+// A tRNS sample value reduced the way the samples are stored: the high byte
+// at 16 bits, the stored index otherwise; none for a value the depth cannot hold.
+std::optional<unsigned> StoredSample(const Picture& p, unsigned value) {
+  if (p.bit_depth == 16) return value >> 8;
+  if (value >= (1u << p.bit_depth)) return std::nullopt;
+  return value;
+}
+
+// The colour whose pixels keep the background under bit transparency.
+std::optional<Rgb> TransparentColour(const Picture& p) {
+  switch (p.colour_type) {
+    case ColourType::kGrey: {
+      const std::optional<unsigned> sample = StoredSample(p, Be16(p.trns, 0));
+      if (!sample) return std::nullopt;
+      const unsigned index = p.bit_depth == 2 ? *sample * 5 : *sample;
+      const std::uint8_t level = GreyLevel(p, index);
+      return Rgb{level, level, level};
+    }
+    case ColourType::kRgb: {
+      const auto r = StoredSample(p, Be16(p.trns, 0));
+      const auto g = StoredSample(p, Be16(p.trns, 2));
+      const auto b = StoredSample(p, Be16(p.trns, 4));
+      if (!r || !g || !b) return std::nullopt;
+      return Rgb{p.gamma[*r], p.gamma[*g], p.gamma[*b]};
+    }
+    case ColourType::kPalette:
+      for (std::size_t i = 0; i < p.trns.size(); ++i) {
+        if (p.trns[i] == 0) {
+          if (i < p.palette.size()) return p.palette[i];
+          return std::nullopt;
+        }
+      }
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The inks of every index a grey or palette row can hold, so that no pixel
+// needs its own nearest-colour search.
+std::vector<Ink> IndexInks(const Picture& p, Transparency kind, int depth) {
+  const std::span<const Rgb> table = TableForDepth(depth);
+  const std::optional<Rgb> transparent =
+      kind == Transparency::kBit ? TransparentColour(p) : std::nullopt;
+  std::vector<Ink> inks(std::size_t{1} << IndexBits(p));
+  for (std::size_t i = 0; i < inks.size(); ++i) {
+    Ink& ink = inks[i];
+    if (p.colour_type == ColourType::kPalette) {
+      if (i >= p.palette.size()) {
+        ink.valid = false;
+        continue;
+      }
+      ink.colour = p.palette[i];
+      if (kind == Transparency::kPartial && i < p.trns.size()) ink.alpha = p.trns[i];
+    } else {
+      const std::uint8_t level = GreyLevel(p, static_cast<unsigned>(i));
+      ink.colour = Rgb{level, level, level};
+    }
+    if (transparent && ink.colour == *transparent) ink.alpha = 0;
+    ink.colour = Reduce(table, ink.colour);
+  }
+  return inks;
+}
+
+// (c x a + b x (255 - a) + 255) div 256.
+inline std::uint8_t Blend(std::uint8_t c, std::uint8_t b, unsigned a) {
+  return static_cast<std::uint8_t>((c * a + b * (255 - a) + 255) >> 8);
+}
+
+inline void Paint(std::uint8_t* px, Rgb c, unsigned a) {
+  if (a == 255) {
+    px[0] = c.b;
+    px[1] = c.g;
+    px[2] = c.r;
+  } else if (a != 0) {
+    px[0] = Blend(c.b, px[0], a);
+    px[1] = Blend(c.g, px[1], a);
+    px[2] = Blend(c.r, px[2], a);
+  }
+}
+
+void DrawIndexed(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap) {
+  const int bits = IndexBits(p);
+  const unsigned mask = (1u << bits) - 1;
+  const int per_byte = 8 / bits;
+  for (std::int32_t y = 0; y < p.height; ++y) {
+    const std::uint8_t* row = p.colour.data() + p.colour_stride * y;
+    std::uint8_t* out = bitmap.Row(y);
+    for (std::int32_t x = 0; x < p.width; ++x, out += 3) {
+      const int shift = 8 - bits * (1 + x % per_byte);
+      const unsigned index = (row[x / per_byte] >> shift) & mask;
+      const Ink& ink = inks[index];
+      if (!ink.valid) throw Failure(png_messages::kNoSuchPaletteEntry);
+      Paint(out, ink.colour, ink.alpha);
+    }
+  }
+}
+
+void DrawRgb(const Picture& p, Transparency kind, Bitmap& bitmap) {
+  const std::optional<Rgb> transparent =
+      kind == Transparency::kBit ? TransparentColour(p) : std::nullopt;
+  const std::size_t bytes = static_cast<std::size_t>(p.width) * 3;
+  for (std::int32_t y = 0; y < p.height; ++y) {
+    const std::uint8_t* in = p.colour.data() + p.colour_stride * y;
+    std::uint8_t* out = bitmap.Row(y);
+    if (!transparent) {
+      std::copy(in, in + bytes, out);
+      continue;
+    }
+    for (std::size_t i = 0; i < bytes; i += 3) {
+      if (in[i] == transparent->b && in[i + 1] == transparent->g && in[i + 2] == transparent->r) {
+        continue;
+      }
+      out[i] = in[i];
+      out[i + 1] = in[i + 1];
+      out[i + 2] = in[i + 2];
+    }
+  }
+}
+
+void DrawWithAlpha(const Picture& p, Bitmap& bitmap) {
+  const bool grey = p.colour_type == ColourType::kGreyAlpha;
+  for (std::int32_t y = 0; y < p.height; ++y) {
+    const std::uint8_t* in = p.colour.data() + p.colour_stride * y;
+    const std::uint8_t* alpha = p.alpha.data() + static_cast<std::size_t>(p.width) * y;
+    std::uint8_t* out = bitmap.Row(y);
+    for (std::int32_t x = 0; x < p.width; ++x, out += 3) {
+      const Rgb c = grey ? Rgb{in[x], in[x], in[x]} : Rgb{in[3 * x + 2], in[3 * x + 1], in[3 * x]};
+      Paint(out, c, alpha[x]);
+    }
+  }
+}
+
+}  // namespace
+
+Transparency TPNGObject::TransparencyKind() const {
+  const Picture& p = picture_;
+  switch (p.colour_type) {
+    case ColourType::kGreyAlpha:
+    case ColourType::kRgbAlpha:
+      return Transparency::kPartial;
+    case ColourType::kGrey:
+      // A tRNS too short to hold a sample counts as none.
+      return p.has_trns && p.trns.size() >= 2 ? Transparency::kBit : Transparency::kNone;
+    case ColourType::kRgb:
+      return p.has_trns && p.trns.size() >= 6 ? Transparency::kBit : Transparency::kNone;
+    case ColourType::kPalette: {
+      if (!p.has_trns) return Transparency::kNone;
+      int below = 0;
+      std::uint8_t only = 255;
+      for (std::uint8_t a : p.trns) {
+        if (a < 255) {
+          ++below;
+          only = a;
+        }
+      }
+      // Only a single fully transparent entry makes a colour key; any other
+      // mix of alphas, a single half-transparent entry included, is blended.
+      return below == 1 && only == 0 ? Transparency::kBit : Transparency::kPartial;
+    }
+  }
+  return Transparency::kNone;
+}
+
+int TPNGObject::RenderDepth() const {
+  if (TransparencyKind() == Transparency::kPartial) return 24;
+  switch (picture_.bit_depth) {
+    case 1:
+      return 1;
+    case 2:
+    case 4:
+      return 4;
+    default:
+      return picture_.colour_type == ColourType::kPalette ? 8 : 24;
+  }
+}
+
+void TPNGObject::CopyToBitmap(Bitmap& bitmap) const {
+  const Picture& p = picture_;
+  if (!p.has_header) throw Failure(png_messages::kNoValidHeader);
+  const Transparency kind = TransparencyKind();
+  const int depth = RenderDepth();
+  bitmap.SetDepth(depth);
+  bitmap.SetSize(p.width, p.height);
+  if (p.width <= 0 || p.height <= 0) return;
+
+  switch (p.colour_type) {
+    case ColourType::kGrey:
+    case ColourType::kPalette:
+      DrawIndexed(p, IndexInks(p, kind, depth), bitmap);
+      return;
+    case ColourType::kRgb:
+      DrawRgb(p, kind, bitmap);
+      return;
+    case ColourType::kGreyAlpha:
+    case ColourType::kRgbAlpha:
+      DrawWithAlpha(p, bitmap);
+      return;
+  }
+}
+
+}  // namespace velmora

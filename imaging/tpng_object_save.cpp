@@ -1,0 +1,86 @@
+// Making blank pictures and writing pictures as PNG files.
+#include <stdexcept>
+#include <vector>
+
+#include "imaging/atomic_file.h"
+#include "imaging/failure.h"
+#include "imaging/png_encode_rows.h"
+#include "imaging/png_encoder.h"
+#include "imaging/png_messages.h"
+#include "imaging/tpng_object.h"
+
+namespace velmora {
+namespace {
+
+const std::string kNothingToSave =
+    "The \"Portable Network Graphics\" image could not be saved because its width or height is "
+    "less than 1 pixel.";
+
+class AtomicFileSink : public ByteSink {
+ public:
+  explicit AtomicFileSink(AtomicFile& file) : file_(file) {}
+  void Write(const void* data, std::size_t size) override { file_.Write(data, size); }
+
+ private:
+  AtomicFile& file_;
+};
+
+}  // namespace
+
+void TPNGObject::MakeBlank(int colour_type, int bit_depth, std::int32_t width,
+                           std::int32_t height) {
+  if (!IsValidTypeAndDepth(colour_type, bit_depth)) {
+    throw Failure(png_messages::kInvalidImageType);
+  }
+  // Built aside and adopted whole, so running out of memory changes nothing.
+  Picture blank;
+  blank.has_header = true;
+  blank.width = width;
+  blank.height = height;
+  blank.colour_type = static_cast<ColourType>(colour_type);
+  blank.bit_depth = bit_depth;
+  blank.gamma = IdentityGamma();
+  if (width > 0 && height > 0) {
+    const std::size_t bits =
+        CheckedMul(static_cast<std::size_t>(width),
+                   static_cast<std::size_t>(ColourRowBitsPerPixel(blank.colour_type, bit_depth)));
+    blank.colour_stride = CheckedMul(CheckedAdd(bits, 31) / 32, 4);
+    blank.colour = ZeroedBuffer(CheckedMul(blank.colour_stride, static_cast<std::size_t>(height)));
+    if (blank.HasAlphaRows()) {
+      blank.alpha = ZeroedBuffer(
+          CheckedMul(static_cast<std::size_t>(width), static_cast<std::size_t>(height)));
+    }
+  }
+  picture_ = std::move(blank);
+}
+
+void TPNGObject::SetCompressionLevel(int level) {
+  if (level < 0 || level > 9) throw std::invalid_argument("compression level must be 0 to 9");
+  picture_.compression_level = level;
+}
+
+void TPNGObject::SavePngFile(const std::string& path) const {
+  if (!picture_.has_header) throw Failure(png_messages::kNoValidHeader);
+  if (picture_.width < 1 || picture_.height < 1) throw Failure(kNothingToSave);
+  const bool paletted = picture_.colour_type == ColourType::kPalette;
+  // A palette picture cannot be written without the palette its indices name.
+  if (paletted && (picture_.palette.empty() || picture_.palette.size() > 256)) {
+    throw Failure(png_messages::kInvalidPalette);
+  }
+
+  const PngHeader header = EncodingHeaderFor(picture_);
+  std::vector<std::uint8_t> row(PngRowBytes(header));
+  AtomicFile file(path);
+  AtomicFileSink sink(file);
+  PngStreamWriter writer(
+      sink, header, picture_.compression_level,
+      paletted ? std::span<const Rgb>(picture_.palette) : std::span<const Rgb>());
+  for (std::int32_t r = 0; r < picture_.height; ++r) {
+    EncodeRow(picture_, r, row.data());
+    writer.WriteRow(row.data());
+  }
+  writer.Finish();
+  file.Commit();
+}
+
+}  // namespace velmora

@@ -1,0 +1,141 @@
+#include "core/scenario_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/scenario_lines.h"
+#include "imaging/atomic_file.h"
+#include "imaging/failure.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmora {
+namespace {
+
+using testing::ListFolder;
+using testing::ReadText;
+using testing::TempDir;
+using testing::WriteText;
+
+// The text of the failure the call throws; fails the test when none is thrown.
+template <typename Call>
+std::string FailureTextOf(Call call) {
+  try {
+    call();
+  } catch (const Failure& failure) {
+    return failure.Text();
+  }
+  ADD_FAILURE() << "no failure was thrown";
+  return {};
+}
+
+TEST(LoadScenarioFile, MakesEveryBreakCrLfAndStopsAtZero) {
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"empty file", "", ""},
+      {"CR LF kept", "a 1\r\nb 2\r\n", "a 1\r\nb 2\r\n"},
+      {"LF only", "a 1\nb 2\n", "a 1\r\nb 2\r\n"},
+      {"CR only", "a 1\rb 2\r", "a 1\r\nb 2\r\n"},
+      {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb"},
+      {"mixed breaks", "a\r\r\nb\n\nc", "a\r\n\r\nb\r\n\r\nc"},
+      {"byte-order mark kept", "\xef\xbb\xbfwalk", "\xef\xbb\xbfwalk"},
+      {"cut at a zero byte", std::string("a\r\nb\0c\nd", 8), "a\r\nb"},
+      {"zero byte first", std::string("\0abc", 4), ""},
+      {"bytes that are not UTF-8", "\xff\xfe\x80 \xc3(\xed\xa0\x80",
+       "\xff\xfe\x80 \xc3(\xed\xa0\x80"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.File("scenario.txt");
+    WriteText(path, c.bytes);
+    EXPECT_EQ(LoadScenarioFile(path), c.text) << c.label;
+  }
+}
+
+TEST(LoadScenarioFile, ByteOrderMarkBelongsToTheFirstToken) {
+  TempDir dir;
+  WriteText(dir.File("bom.txt"), "\xef\xbb\xbfwalk 0 1 2 3 4 5 6 7\r\n");
+  const auto lines = EditorLinesOfText(LoadScenarioFile(dir.File("bom.txt")));
+  ASSERT_EQ(lines.size(), 1u);
+  const ScenarioLine line = ParseScenarioLine(lines[0]);
+  ASSERT_EQ(line.kind, ScenarioLine::Kind::kScenarioLine);
+  EXPECT_EQ(line.name, "\xef\xbb\xbfwalk");
+}
+
+TEST(SaveScenarioFile, WritesTheTextByteForByteAndLoadsItBack) {
+  const std::string texts[] = {
+      "",
+      "walk 0 1 2 3 4 5 6 7",
+      "walk 0 1 2 3 4 5 6 7\r\n\r\n",
+      "\r\n\"big jump\" 0 1 2 3 4 5 6 7\r\n\xe6\xad\xa9 $1F 0 0 0 0 0 0 0",
+      "\xef\xbb\xbf\xff\xfe\x80\xc3(",  // a mark and bytes that are not UTF-8
+      std::string(100000, 'z'),
+  };
+  TempDir dir;
+  const std::string path = dir.File("scenario.txt");
+  for (const std::string& text : texts) {
+    SaveScenarioFile(path, text);
+    EXPECT_EQ(ReadText(path), text);
+    EXPECT_EQ(LoadScenarioFile(path), text);
+  }
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"scenario.txt"});
+}
+
+TEST(SaveScenarioFile, WritesLoadedLfAndCrFilesBackWithCrLf) {
+  TempDir dir;
+  WriteText(dir.File("lf.txt"), "a 0 1 2 3 4 5 6 7\nb 0 1 2 3 4 5 6 7\n");
+  WriteText(dir.File("cr.txt"), "a 0 1 2 3 4 5 6 7\rb 0 1 2 3 4 5 6 7");
+  SaveScenarioFile(dir.File("lf.txt"), LoadScenarioFile(dir.File("lf.txt")));
+  SaveScenarioFile(dir.File("cr.txt"), LoadScenarioFile(dir.File("cr.txt")));
+  EXPECT_EQ(ReadText(dir.File("lf.txt")), "a 0 1 2 3 4 5 6 7\r\nb 0 1 2 3 4 5 6 7\r\n");
+  EXPECT_EQ(ReadText(dir.File("cr.txt")), "a 0 1 2 3 4 5 6 7\r\nb 0 1 2 3 4 5 6 7");
+}
+
+TEST(ScenarioFileFailures, ShowTheFullPathAndTheSystemsReason) {
+  TempDir dir;
+  const std::string cwd = std::filesystem::current_path().string();
+  // A relative path is shown in full.
+  const std::string missing = "velmora-no-such-folder/none.txt";
+  ASSERT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(FailureTextOf([&] { LoadScenarioFile(missing); }),
+            "ファイル " + cwd + "/" + missing + " は開けません。 No such file or directory ");
+  EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(missing, "walk"); }),
+            "ファイル \"" + cwd + "/" + missing + "\" を作成できません。No such file or directory");
+
+  const std::string folder = dir.File("folder");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(FailureTextOf([&] { LoadScenarioFile(folder); }),
+            "ファイル " + folder + " は開けません。 Is a directory ");
+  EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(folder, "walk"); }),
+            "ファイル \"" + folder + "\" を作成できません。Is a directory");
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"folder"});
+}
+
+TEST(ScenarioFileFailures, AFailingWriteKeepsThePreviousFile) {
+  TempDir dir;
+  const std::string path = dir.File("scenario.txt");
+  const std::string good = "walk 0 1 2 3 4 5 6 7\r\n";
+  SaveScenarioFile(path, good);
+  for (std::size_t room : {std::size_t{0}, std::size_t{5}, good.size() + 3}) {
+    SCOPED_TRACE(room);
+    const AtomicFile::WriteLimitForTesting full_disk(room);
+    EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(path, good + good + good); }),
+              "ストリームへの書き込みエラー");
+    EXPECT_EQ(ReadText(path), good);
+    EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"scenario.txt"});
+  }
+  // A new file that cannot be written in full is not left behind either.
+  const AtomicFile::WriteLimitForTesting full_disk(2);
+  EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(dir.File("new.txt"), good); }),
+            "ストリームへの書き込みエラー");
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"scenario.txt"});
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,218 @@
+// Crafted files for every failure the decoder reports, and what the
+// component holds afterwards.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "imaging/failure.h"
+#include "imaging/file_errors.h"
+#include "imaging/png_messages.h"
+#include "imaging/tpng_object.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmora {
+namespace {
+
+using testing::PngBuilder;
+namespace msg = png_messages;
+using Bytes = std::vector<std::uint8_t>;
+
+// Two rows of a 2x2 8-bit grey image, filter byte 0 in front of each.
+const Bytes kTwoRows = {0, 10, 20, 0, 30, 40};
+
+PngBuilder Start() {
+  PngBuilder b;
+  b.Signature().Ihdr(2, 2, 8, 0);
+  return b;
+}
+
+std::string Fail(const Bytes& file, TPNGObject& png) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir.File("f.png"), file);
+  try {
+    png.LoadPngFile(dir.File("f.png"));
+  } catch (const Failure& f) {
+    return f.Text();
+  }
+  return "(decoded)";
+}
+
+struct Case {
+  const char* name;
+  std::function<Bytes()> file;
+  std::string text;
+  bool keeps_header;  // whether the IHDR was accepted before the failure
+};
+
+TEST(PngDecodeFailure, EachFaultGivesItsTextAndState) {
+  const Bytes deflated = testing::Deflate(kTwoRows, 6);
+  const Bytes first_half(deflated.begin(), deflated.begin() + 4);
+  const Bytes second_half(deflated.begin() + 4, deflated.end());
+  const std::vector<Case> cases = {
+      {"signature only", [] { return PngBuilder().Signature().data(); }, msg::kUnexpectedEnd,
+       false},
+      {"short signature",
+       [] {
+         return Bytes{0x89, 'P', 'N', 'G'};
+       },
+       msg::kInvalidSignature, false},
+      {"no IEND", [] { return Start().Idat(kTwoRows).data(); }, msg::kUnexpectedEnd, true},
+      {"chunk cut short", [] { return Start().Idat(kTwoRows).Iend().Truncate(2).data(); },
+       msg::kCrcError, true},
+      {"length runs past the end",
+       [] {
+         return Start()
+             .Bytes(testing::Be32(0xFFFFFFF0u))
+             .Bytes({'I', 'D', 'A', 'T', 1, 2, 3, 4, 5})
+             .data();
+       },
+       msg::kCrcError, true},
+      {"bad CRC in the last chunk",
+       [] { return Start().Idat(kTwoRows).ChunkWithBadCrc("IEND", {}).data(); }, msg::kCrcError,
+       true},
+      {"IHDR not first",
+       [] {
+         return PngBuilder()
+             .Signature()
+             .Chunk("gAMA", testing::Be32(45455))
+             .Ihdr(2, 2, 8, 0)
+             .data();
+       },
+       msg::kIhdrNotFirst, false},
+      {"second IHDR", [] { return Start().Ihdr(2, 2, 8, 0).Idat(kTwoRows).Iend().data(); },
+       msg::kIhdrNotFirst, true},
+      {"unknown critical chunk",
+       [] { return Start().Chunk("VLMa", {1}).Idat(kTwoRows).Iend().data(); },
+       msg::kUnknownCritical, true},
+      {"IHDR of 12 bytes",
+       [] { return PngBuilder().Signature().Chunk("IHDR", Bytes(12, 1)).data(); },
+       msg::kIhdrCorrupted, false},
+      {"width 0", [] { return PngBuilder().Signature().Ihdr(0, 2, 8, 0).data(); },
+       msg::kIhdrCorrupted, false},
+      {"height 0", [] { return PngBuilder().Signature().Ihdr(2, 0, 8, 0).data(); },
+       msg::kIhdrCorrupted, false},
+      {"palette at 16 bits", [] { return PngBuilder().Signature().Ihdr(2, 2, 16, 3).data(); },
+       msg::kIhdrCorrupted, false},
+      {"filter method 1", [] { return PngBuilder().Signature().Ihdr(2, 2, 8, 0, 0, 0, 1).data(); },
+       msg::kIhdrCorrupted, false},
+      {"width 65536", [] { return PngBuilder().Signature().Ihdr(65536, 2, 8, 0).data(); },
+       msg::kSizeExceeded, false},
+      {"height 2^31", [] { return PngBuilder().Signature().Ihdr(2, 0x80000000u, 8, 0).data(); },
+       msg::kSizeExceeded, false},
+      {"compression 1", [] { return PngBuilder().Signature().Ihdr(2, 2, 8, 0, 0, 1).data(); },
+       msg::kUnknownCompression, false},
+      {"interlace 2", [] { return PngBuilder().Signature().Ihdr(2, 2, 8, 0, 2).data(); },
+       msg::kUnknownInterlace, false},
+      {"PLTE of 4 bytes",
+       [] { return PngBuilder().Signature().Ihdr(2, 2, 8, 3).Chunk("PLTE", Bytes(4, 0)).data(); },
+       msg::kInvalidPalette, true},
+      {"PLTE of 257 entries",
+       [] { return PngBuilder().Signature().Ihdr(2, 2, 8, 3).Chunk("PLTE", Bytes(771, 0)).data(); },
+       msg::kInvalidPalette, true},
+      {"tRNS of 257 bytes", [] { return Start().Chunk("tRNS", Bytes(257, 0)).data(); },
+       msg::kInvalidPalette, true},
+      {"image data ends early",
+       [] {
+         return Start().Idat({0, 10, 20}).Iend().data();
+       },
+       msg::kMissingImageParts, true},
+      {"image data runs into another chunk",
+       [&] {
+         return Start()
+             .Chunk("IDAT", first_half)
+             .Chunk("tEXt", {'a', 0, 'b'})
+             .Chunk("IDAT", second_half)
+             .Iend()
+             .data();
+       },
+       msg::kMissingImageParts, true},
+      {"image data runs into IEND", [&] { return Start().Chunk("IDAT", first_half).Iend().data(); },
+       msg::kMissingImageParts, true},
+      {"zlib header wrong",
+       [] {
+         return Start().Chunk("IDAT", {0x00, 0x00, 0x01, 0x02}).Iend().data();
+       },
+       msg::DecompressFailureText(-3), true},
+      {"deflate block type 3",
+       [] {
+         return Start().Chunk("IDAT", {0x78, 0x9C, 0x07, 0x00}).Iend().data();
+       },
+       msg::DecompressFailureText(-3), true},
+      {"row filter 5",
+       [] {
+         return Start().Idat({5, 10, 20, 0, 30, 40}).Iend().data();
+       },
+       msg::kNotSupported + "\r\n(invalid row filter)", true},
+      {"no IDAT", [] { return Start().Iend().data(); }, msg::kNoImageData, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPNGObject png;
+    EXPECT_EQ(Fail(c.file(), png), c.text);
+    EXPECT_EQ(png.HasHeader(), c.keeps_header);
+    EXPECT_EQ(png.PictureWidth(), c.keeps_header ? 2 : 0);
+    EXPECT_EQ(png.PictureHeight(), c.keeps_header ? 2 : 0);
+  }
+}
+
+TEST(PngDecodeFailure, DecompressTextCarriesZlibsReason) {
+  EXPECT_EQ(msg::DecompressFailureText(-3),
+            "Could not decompress the image because it contains invalid compressed data.\r\n"
+            " Description: data error (-3)");
+}
+
+TEST(PngDecodeFailure, RowsDecodedBeforeTheFailureStayTheRestAreZero) {
+  TPNGObject png;
+  png.LoadPngFile(testing::PngSuiteFile("basn2c08.png"));  // a previous picture is dropped
+  EXPECT_EQ(Fail(Start().Idat({0, 10, 20}).Iend().data(), png), msg::kMissingImageParts);
+  EXPECT_EQ(png.Type(), ColourType::kGrey);
+  EXPECT_EQ(png.ColourRow(0)[0], 10);
+  EXPECT_EQ(png.ColourRow(0)[1], 20);
+  EXPECT_EQ(png.ColourRow(1)[0], 0);
+  EXPECT_EQ(png.ColourRow(1)[1], 0);
+}
+
+TEST(PngDecodeFailure, RejectedHeaderDropsThePreviousPicture) {
+  TPNGObject png;
+  png.LoadPngFile(testing::PngSuiteFile("basn6a08.png"));
+  EXPECT_EQ(Fail(PngBuilder().Signature().Ihdr(70000, 1, 8, 0).data(), png), msg::kSizeExceeded);
+  EXPECT_FALSE(png.HasHeader());
+  EXPECT_EQ(png.PictureWidth(), 0);
+  EXPECT_THROW(png.ColourRow(0), Failure);
+}
+
+TEST(PngDecodeFailure, FileThatCannotBeOpenedLeavesThePictureAlone) {
+  TPNGObject png;
+  png.LoadPngFile(testing::PngSuiteFile("basn0g08.png"));
+  const std::uint8_t first = png.ColourRow(0)[0];
+  testing::TempDir dir;
+  const std::string missing = dir.File("missing.png");
+  try {
+    png.LoadPngFile(missing);
+    ADD_FAILURE() << "opened";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Text(), OpenFailureText(missing, ENOENT));
+    EXPECT_NE(f.Text().find(missing), std::string::npos);
+  }
+  EXPECT_EQ(png.PictureWidth(), 32);
+  EXPECT_EQ(png.ColourRow(0)[0], first);
+}
+
+TEST(PngDecodeFailure, ChunksAfterTheImageAndAfterIendAreIgnored) {
+  TPNGObject png;
+  const Bytes file = Start()
+                         .Chunk("cHRM", Bytes(32, 0))
+                         .Chunk("vlMa", {1, 2, 3})
+                         .Idat(kTwoRows)
+                         .Chunk("IDAT", {0xDE, 0xAD})  // after the image data: not inflated
+                         .Iend()
+                         .Bytes({0xFF, 0xFF, 0x00})
+                         .data();
+  EXPECT_EQ(Fail(file, png), "(decoded)");
+  EXPECT_EQ(png.ColourRow(1)[1], 40);
+}
+
+}  // namespace
+}  // namespace velmora
