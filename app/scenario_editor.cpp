@@ -9,6 +9,19 @@
 #include "core/scenario_lines.h"
 
 namespace velmora {
+namespace {
+
+// UTF-8 to text keeping a leading byte-order mark as a character, so that it
+// is saved again (QString::fromUtf8 would drop it). Sets `failed` on bytes
+// that are not UTF-8.
+QString DecodeUtf8(const std::string& bytes, bool* failed = nullptr) {
+  QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  QString text = decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (failed != nullptr) *failed = decode.hasError();
+  return text;
+}
+
+}  // namespace
 
 ScenarioEditor::ScenarioEditor(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -53,16 +66,15 @@ std::string ScenarioEditor::ScenarioText() const {
 }
 
 void ScenarioEditor::SetScenarioText(const std::string& text) {
-  QString plain = QString::fromStdString(text);
+  QString plain = DecodeUtf8(text);
   plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   setPlainText(plain);
 }
 
 bool ScenarioEditor::CanHoldExactly(const std::string& text) {
-  // Keep a leading byte-order mark as a character, so it is saved again.
-  QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-  const QString decoded = decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-  if (decode.hasError()) return false;
+  bool failed = false;
+  const QString decoded = DecodeUtf8(text, &failed);
+  if (failed) return false;
   // The document makes a paragraph break of these; a lone CR never reaches
   // here because scenario files are read with CR LF breaks only.
   for (QChar c : decoded) {
