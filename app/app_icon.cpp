@@ -32,11 +32,11 @@ QImage DrawAppIconImage() {
   p.drawEllipse(QPointF(16, 10), 2.6, 2.6);
   p.setPen(limb);
   p.setBrush(Qt::NoBrush);
-  p.drawLine(QPointF(16, 13), QPointF(15, 19));             // body
-  p.drawLine(QPointF(15.5, 15), QPointF(10, 11));           // left arm up
-  p.drawLine(QPointF(15.5, 15), QPointF(21.5, 12.5));       // right arm out
-  p.drawLine(QPointF(15, 19), QPointF(12, 24.5));           // standing leg
-  p.drawLine(QPointF(15, 19), QPointF(21.5, 21.5));         // kicking leg
+  p.drawLine(QPointF(16, 13), QPointF(15, 19));        // body
+  p.drawLine(QPointF(15.5, 15), QPointF(10, 11));      // left arm up
+  p.drawLine(QPointF(15.5, 15), QPointF(21.5, 12.5));  // right arm out
+  p.drawLine(QPointF(15, 19), QPointF(12, 24.5));      // standing leg
+  p.drawLine(QPointF(15, 19), QPointF(21.5, 21.5));    // kicking leg
   return image;
 }
 

@@ -25,8 +25,7 @@ class Dialogs {
   // The folder chooser with its instruction text, centred on the monitor that
   // holds `main_window`, nothing preselected, all windows blocked while open.
   // Returns the folder's path (see ExportFolderPath), or nothing when cancelled.
-  virtual std::optional<QString> ChooseFolder(QWidget* main_window,
-                                              const QString& instruction) = 0;
+  virtual std::optional<QString> ChooseFolder(QWidget* main_window, const QString& instruction) = 0;
 
   // The message box: title, text, one OK button, no icon, centred on the screen.
   virtual void ShowMessage(const QString& title, const QString& text) = 0;

@@ -98,7 +98,8 @@ void TForm1::CreateControls() {
   Label1 = MakeLabel(client, "Label1", QStringLiteral("Base pattern size"), 8, 8);
   Label2 = MakeLabel(client, "Label2", QStringLiteral("H"), 113, 11);
   Label3 = MakeLabel(client, "Label3", QStringLiteral("V"), 183, 11);
-  for (QLabel* count_label : {Label2, Label3}) count_label->setFont(WindowFont(kCountLabelFontPixels));
+  for (QLabel* count_label : {Label2, Label3})
+    count_label->setFont(WindowFont(kCountLabelFontPixels));
   for (QLabel* label : {Label1, Label2, Label3}) label->adjustSize();
 
   Memo1 = new ScenarioEditor(client);
@@ -129,8 +130,8 @@ void TForm1::CreateControls() {
 
 void TForm1::CreateMenu() {
   const std::vector<std::string> bar = {"File"};
-  const std::vector<std::string> items = {"Open", "Open Scenario", "Save Scenario", "-",
-                                          "Export", "-",    "Quit"};
+  const std::vector<std::string> items = {"Open", "Open Scenario", "Save Scenario", "-", "Export",
+                                          "-",    "Quit"};
   const std::vector<int> bar_keys = AssignAccessKeys(bar);
   const std::vector<int> item_keys = AssignAccessKeys(items);
   auto caption = [&](const std::vector<std::string>& captions, const std::vector<int>& keys,
@@ -141,11 +142,10 @@ void TForm1::CreateMenu() {
   File1 = menuBar()->addMenu(caption(bar, bar_keys, 0));
   File1->setObjectName(QStringLiteral("File1"));
   QAction** fields[] = {&Open1, &OpenScenario1, &SaveScenario1, &N1, &Export1, &N2, &Quit1};
-  const char* names[] = {"Open1", "OpenScenario1", "SaveScenario1", "N1",
-                         "Export1", "N2",           "Quit1"};
+  const char* names[] = {"Open1", "OpenScenario1", "SaveScenario1", "N1", "Export1", "N2", "Quit1"};
   for (std::size_t i = 0; i < items.size(); ++i) {
-    QAction* action = items[i] == "-" ? File1->addSeparator()
-                                      : File1->addAction(caption(items, item_keys, i));
+    QAction* action =
+        items[i] == "-" ? File1->addSeparator() : File1->addAction(caption(items, item_keys, i));
     action->setObjectName(QString::fromLatin1(names[i]));
     *fields[i] = action;
   }

@@ -97,7 +97,10 @@ void BM_OpenLargeSheetToPreviewShown(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenLargeSheetToPreviewShown)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OpenLargeSheetToPreviewShown)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // The peer: Qt's own PNG reader decoding the same file and painting the same
 // view of it.

@@ -30,8 +30,8 @@ class AppRulesTest : public QObject {
     QTest::newRow("the File menu, all at the first attempt")
         << Captions{"Open", "Open Scenario", "Save Scenario", "-", "Export", "-", "Quit"}
         << Keys{0, 1, 0, -1, 0, -1, 0};
-    QTest::newRow("upper and lower case are one key") << Captions{"abc", "ABC", "Cab"}
-                                                      << Keys{0, 1, 0};
+    QTest::newRow("upper and lower case are one key")
+        << Captions{"abc", "ABC", "Cab"} << Keys{0, 1, 0};
     QTest::newRow("digits count, spaces and marks do not")
         << Captions{"1st", "- 12 -", "(x)"} << Keys{0, 3, 1};
     QTest::newRow("characters beyond ASCII are passed over")
@@ -67,13 +67,18 @@ class AppRulesTest : public QObject {
   void applicationTitle_data() {
     QTest::addColumn<QString>("file_name");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "velmora" << "Velmora";
-    QTest::newRow("cut before the first full stop") << "SPRITE.V2.EXE" << "Sprite";
-    QTest::newRow("first character upper case, the rest lower") << "vELMORA.exe" << "Velmora";
+    QTest::newRow("plain") << "velmora"
+                           << "Velmora";
+    QTest::newRow("cut before the first full stop") << "SPRITE.V2.EXE"
+                                                    << "Sprite";
+    QTest::newRow("first character upper case, the rest lower") << "vELMORA.exe"
+                                                                << "Velmora";
     QTest::newRow("beyond ASCII") << QString::fromUtf8("\xc3\x89TOILE.EXE")
                                   << QString::fromUtf8("\xc3\x89toile");
-    QTest::newRow("name starting with a full stop") << ".hidden" << "";
-    QTest::newRow("no name") << "" << "";
+    QTest::newRow("name starting with a full stop") << ".hidden"
+                                                    << "";
+    QTest::newRow("no name") << ""
+                             << "";
   }
   void applicationTitle() {
     QFETCH(QString, file_name);
@@ -103,9 +108,12 @@ class AppRulesTest : public QObject {
   void exportFolderPath_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("path");
-    QTest::newRow("root keeps its separator") << "/" << "/";
-    QTest::newRow("folder") << "/home/ann/dance" << "/home/ann/dance";
-    QTest::newRow("trailing separator dropped") << "/home/ann/dance/" << "/home/ann/dance";
+    QTest::newRow("root keeps its separator") << "/"
+                                              << "/";
+    QTest::newRow("folder") << "/home/ann/dance"
+                            << "/home/ann/dance";
+    QTest::newRow("trailing separator dropped") << "/home/ann/dance/"
+                                                << "/home/ann/dance";
   }
   void exportFolderPath() {
     QFETCH(QString, chosen);

@@ -1,5 +1,7 @@
 // The main window on the offscreen platform, its dialogs answered by the test:
 // layout and focus at start, the menu, and the five commands end to end.
+#include "app/mainform.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,6 @@
 
 #include "answered_dialogs.h"
 #include "app/application_title.h"
-#include "app/mainform.h"
 
 namespace velmora {
 namespace {
@@ -141,8 +142,8 @@ class MainFormTest : public QObject {
     QCOMPARE(form_->menuBar()->actions().size(), 1);
     QCOMPARE(form_->File1->title(), QString("&File"));
     const QList<QAction*> items = form_->File1->actions();
-    const QStringList captions = {"&Open", "O&pen Scenario", "&Save Scenario", "",
-                                  "&Export", "",      "&Quit"};
+    const QStringList captions = {"&Open", "O&pen Scenario", "&Save Scenario", "", "&Export",
+                                  "",      "&Quit"};
     QCOMPARE(items.size(), captions.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
       QCOMPARE(items[i]->text(), captions[i]);
@@ -231,8 +232,8 @@ class MainFormTest : public QObject {
     form_->Open1->trigger();
     QCOMPARE(dialogs_->errors.size(), std::size_t{1});
     QCOMPARE(dialogs_->errors[0].title, RunningApplicationTitle());
-    const QString expected_start = QString::fromUtf8("ファイル ") + missing +
-                                   QString::fromUtf8(" は開けません。 ");
+    const QString expected_start =
+        QString::fromUtf8("ファイル ") + missing + QString::fromUtf8(" は開けません。 ");
     QVERIFY2(dialogs_->errors[0].text.startsWith(expected_start),
              qPrintable(dialogs_->errors[0].text));
     QCOMPARE(form_->OpenDialogFileName(), missing);  // confirmed, so remembered
@@ -311,7 +312,7 @@ class MainFormTest : public QObject {
     form_->SaveScenario1->trigger();
     QCOMPARE(dialogs_->errors.size(), std::size_t{1});
     QVERIFY2(dialogs_->errors[0].text.startsWith(QString::fromUtf8("ファイル \"") + path +
-                                                  QString::fromUtf8("\" を作成できません。")),
+                                                 QString::fromUtf8("\" を作成できません。")),
              qPrintable(dialogs_->errors[0].text));
   }
 

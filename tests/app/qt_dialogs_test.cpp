@@ -1,5 +1,7 @@
 // The program's real dialogs on the offscreen platform, answered through their
 // widgets as a user would: what they show and what they give back.
+#include "app/qt_dialogs.h"
+
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -13,7 +15,6 @@
 #include <functional>
 
 #include "app/folder_placement.h"
-#include "app/qt_dialogs.h"
 
 namespace velmora {
 namespace {
