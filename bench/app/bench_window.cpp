@@ -9,12 +9,14 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "app/mainform.h"
 
@@ -68,6 +70,27 @@ void PaintPreview(TForm1& form) {
   QCoreApplication::processEvents();
 }
 
+// A whole program start: a fresh process builds the application object and
+// the main window, waits until the window is shown, and ends.
+constexpr const char* kProbeFlag = "--probe-start-up";
+
+int ProbeStartUp(int argc, char** argv) {
+  QApplication app(argc, argv);
+  PreparedDialogs dialogs;
+  TForm1 form(dialogs);
+  ShowAndWait(form);
+  return 0;
+}
+
+void BM_ProcessStartToShownWindow(benchmark::State& state) {
+  const QString self = QCoreApplication::applicationFilePath();
+  for (auto _ : state) {
+    if (QProcess::execute(self, {QString::fromLatin1(kProbeFlag)}) != 0) qFatal("probe failed");
+  }
+}
+BENCHMARK(BM_ProcessStartToShownWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window alone, in a program that is already running.
 void BM_StartUpToShownWindow(benchmark::State& state) {
   PreparedDialogs dialogs;
   for (auto _ : state) {
@@ -152,6 +175,9 @@ BENCHMARK(BM_ScrollLargePreviewFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 2 && std::string_view(argv[1]) == velmora::kProbeFlag) {
+    return velmora::ProbeStartUp(argc, argv);
+  }
   QApplication app(argc, argv);
   QImageReader::setAllocationLimit(0);  // the peer must be allowed the large sheet
   benchmark::Initialize(&argc, argv);
