@@ -156,6 +156,20 @@ class MainFormTest : public QObject {
     QCOMPARE(items[6], form_->Quit1);
   }
 
+  void accessKeysChooseCommands() {
+    // Alt+F opens the File menu, P chooses Open Scenario.
+    QTest::keyClick(form_.get(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(form_->File1->isVisible());
+    QTest::keyClick(form_->File1, Qt::Key_P);
+    QTRY_COMPARE(dialogs_->open_requests.size(), std::size_t{1});
+    QCOMPARE(dialogs_->open_requests[0].default_ext, QString("txt"));
+    // Alt+F, Q quits.
+    QTest::keyClick(form_.get(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(form_->File1->isVisible());
+    QTest::keyClick(form_->File1, Qt::Key_Q);
+    QTRY_VERIFY(!form_->isVisible());
+  }
+
   void quitClosesTheWindowAskingNothing() {
     form_->Memo1->setPlainText("unsaved");
     form_->Quit1->trigger();
