@@ -233,6 +233,11 @@ class MainFormTest : public QObject {
     // The scroll area lays its bars out once the command has returned to the loop.
     QTRY_COMPARE(form_->ScrollBox1->horizontalScrollBar()->isVisible(), across);
     QTRY_COMPARE(form_->ScrollBox1->verticalScrollBar()->isVisible(), down);
+    // Neither the preview area nor its bars take the focus from the keyboard.
+    QTest::keyClick(form_->Memo1, Qt::Key_Tab);
+    QTest::keyClick(form_->EditCountH, Qt::Key_Tab);
+    QTest::keyClick(form_->EditCountV, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->Memo1);
   }
 
   void failedOpenKeepsSheetAndPreview() {
