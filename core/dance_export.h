@@ -22,10 +22,12 @@ using MessageSink = std::function<void(const std::string&)>;
 struct ExportOutcome {
   enum class Kind { kDone, kWrongParameter, kSyntaxError, kScenarioEmpty };
   Kind kind = Kind::kDone;
-  // kSyntaxError: the editor line (from 0) and, when a token was at fault,
-  // that token's text; empty when the cell lay outside the sheet.
+  // kSyntaxError: the editor line (from 0) and the frame index token at
+  // fault; cell_outside tells a valid index naming a cell that does not lie
+  // wholly inside the sheet from a token that is not integer text.
   int line = -1;
   std::string token;
+  bool cell_outside = false;
 };
 
 struct ExportInputs {

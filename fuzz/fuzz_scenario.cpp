@@ -1,9 +1,11 @@
 // Reads arbitrary bytes as a scenario: editor lines, tokens, integer text and
 // scenario lines, each checked against a property that must hold for any text.
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,10 +68,45 @@ void CheckQuotedRoundTrip(const std::vector<std::string>& tokens) {
   FUZZ_CHECK(SplitTokens(line) == tokens);
 }
 
+// A second reading of integer text, through the standard library's number
+// conversion in 64 bits, to compare values and range limits against.
+std::optional<std::int32_t> ReadIntegerWide(std::string_view text) {
+  std::size_t pos = text.find_first_not_of(' ');
+  if (pos == std::string_view::npos) return std::nullopt;
+  text.remove_prefix(pos);
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  int base = 10;
+  if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X')) {
+    text.remove_prefix(1);
+    base = 16;
+  } else if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  // Digits only: the conversion itself takes no sign for an unsigned number.
+  if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+  std::uint64_t magnitude = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (base == 16) {
+    if (magnitude > 0xFFFFFFFFu) return std::nullopt;
+    const auto bits = static_cast<std::uint32_t>(magnitude);
+    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+  }
+  if (magnitude > 2147483648u) return std::nullopt;
+  const auto value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  if (value > 2147483647) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
 // Accepted integer text means the value printed back in decimal reads the
 // same; spaces before it change nothing, a space after it spoils it.
 void CheckIntegerText(std::string_view text) {
   const auto value = ParseIntegerText(text);
+  FUZZ_CHECK(value == ReadIntegerWide(text));
   if (!value) return;
   FUZZ_CHECK(ParseIntegerText(std::to_string(*value)) == value);
   FUZZ_CHECK(ParseIntegerText("  " + std::string(text)) == value);

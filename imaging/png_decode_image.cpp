@@ -46,13 +46,14 @@ int FileBitsPerPixel(ColourType type, int bit_depth) {
 }  // namespace
 
 ImageDataDecoder::ImageDataDecoder(Picture& picture) : picture_(picture) {
-  writer_ = RowWriterFor(picture.colour_type, picture.bit_depth);
+  // The gamma table cannot change while the image data runs: any chunk between
+  // IDAT chunks ends the image data.
+  writer_ = RowWriterFor(picture.colour_type, picture.bit_depth, picture.gamma == IdentityGamma());
   bits_per_pixel_ =
       static_cast<std::size_t>(FileBitsPerPixel(picture.colour_type, picture.bit_depth));
   filter_bpp_ = bits_per_pixel_ < 8 ? 1 : bits_per_pixel_ / 8;
 
-  // A row of the widest pass (the whole width), checked: 65535 x 64 bits fits
-  // easily, but the arithmetic is kept honest.
+  // Room for a row of the widest pass, the whole width.
   const std::size_t widest =
       CheckedAdd(CheckedMul(static_cast<std::size_t>(picture.width), bits_per_pixel_), 7) / 8;
   buffer_size_ = CheckedAdd(widest, kPad);
@@ -62,9 +63,10 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture) : picture_(picture) {
   prev_ = buffers_.get() + buffer_size_;
   std::memset(row_, 0, kPad);
 
-  if (inflateInit(&stream_) != Z_OK) {
-    throw Failure(png_messages::DecompressFailureText(Z_MEM_ERROR));
-  }
+  // Raw deflate: the zlib header is checked here, and the Adler-32 trailer is
+  // left unread, since every chunk's CRC already guards the data.
+  const int rc = inflateInit2(&stream_, -MAX_WBITS);
+  if (rc != Z_OK) throw Failure(png_messages::DecompressFailureText(rc));
   StartPass(picture.interlaced ? 1 : 0);
 }
 
@@ -91,6 +93,12 @@ void ImageDataDecoder::StartPass(int pass) {
 }
 
 void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
+  while (header_bytes_ < 2 && !data.empty()) {
+    zlib_header_[header_bytes_++] = data.front();
+    data = data.subspan(1);
+    if (header_bytes_ == 2) CheckZlibHeader();
+  }
+  if (data.empty()) return;
   stream_.next_in = const_cast<Bytef*>(data.data());
   stream_.avail_in = static_cast<uInt>(data.size());
   while (!complete_) {
@@ -107,6 +115,15 @@ void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
     // No progress without more input: wait for the next IDAT chunk.
     if (rc == Z_BUF_ERROR) break;
     if (rc != Z_OK) throw Failure(png_messages::DecompressFailureText(rc));
+  }
+}
+
+void ImageDataDecoder::CheckZlibHeader() const {
+  const unsigned cmf = zlib_header_[0], flg = zlib_header_[1];
+  const bool deflate = (cmf & 0x0F) == Z_DEFLATED && (cmf >> 4) <= 7;
+  const bool preset_dictionary = (flg & 0x20) != 0;
+  if (!deflate || (cmf * 256 + flg) % 31 != 0 || preset_dictionary) {
+    throw Failure(png_messages::DecompressFailureText(Z_DATA_ERROR));
   }
 }
 

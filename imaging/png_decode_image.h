@@ -35,6 +35,9 @@ class ImageDataDecoder {
   // Moves on to the next pass holding pixels; sets complete_ after the last.
   void StartPass(int pass);
   void FinishRow();
+  // Throws the decompress failure unless the two header bytes announce deflate
+  // with a window of at most 32 KiB and no preset dictionary.
+  void CheckZlibHeader() const;
 
   Picture& picture_;
   z_stream stream_{};
@@ -56,6 +59,8 @@ class ImageDataDecoder {
   std::size_t row_bytes_ = 0;  // of the current pass, without the filter byte
   std::size_t filled_ = 0;     // bytes of filter byte + row inflated so far
   bool complete_ = false;
+  std::uint8_t zlib_header_[2] = {0, 0};
+  int header_bytes_ = 0;
 };
 
 }  // namespace velmora::png_decode

@@ -1,5 +1,7 @@
 #include "imaging/png_decode_rows.h"
 
+#include <tmmintrin.h>
+
 #include <cstring>
 
 namespace velmora::png_decode {
@@ -89,9 +91,71 @@ void WriteColour(const std::uint8_t* src, std::uint32_t count, std::uint32_t x0,
   }
 }
 
+// RGBA at 8 bits through an identity gamma table, whole rows: a byte shuffle
+// turns 4 pixels into 12 colour bytes and 4 alpha bytes at a time.
+__attribute__((target("ssse3"))) void WriteRgba8Plain(const std::uint8_t* src, std::uint32_t count,
+                                                      std::uint32_t x0, std::uint32_t dx,
+                                                      std::uint8_t* colour, std::uint8_t* alpha,
+                                                      const std::uint8_t* gamma) {
+  if (dx != 1 || x0 != 0) {
+    WriteColour<4, 1>(src, count, x0, dx, colour, alpha, gamma);
+    return;
+  }
+  const __m128i split = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11, 15);
+  std::uint32_t i = 0;
+  // Each block stores 4 bytes past its 48 colour bytes; keep them inside the row.
+  for (; i + 18 <= count; i += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(src + 4 * static_cast<std::size_t>(i));
+    const __m128i r0 = _mm_shuffle_epi8(_mm_loadu_si128(in), split);
+    const __m128i r1 = _mm_shuffle_epi8(_mm_loadu_si128(in + 1), split);
+    const __m128i r2 = _mm_shuffle_epi8(_mm_loadu_si128(in + 2), split);
+    const __m128i r3 = _mm_shuffle_epi8(_mm_loadu_si128(in + 3), split);
+    std::uint8_t* out = colour + 3 * static_cast<std::size_t>(i);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), r0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), r1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), r2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), r3);
+    const __m128i a = _mm_unpackhi_epi64(_mm_unpackhi_epi32(r0, r1), _mm_unpackhi_epi32(r2, r3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i), a);
+  }
+  WriteColour<4, 1>(src + 4 * static_cast<std::size_t>(i), count - i, i, 1, colour, alpha, gamma);
+}
+
+// RGB at 8 bits through an identity gamma table, whole rows: 4 pixels at a
+// time swap their red and blue bytes.
+__attribute__((target("ssse3"))) void WriteRgb8Plain(const std::uint8_t* src, std::uint32_t count,
+                                                     std::uint32_t x0, std::uint32_t dx,
+                                                     std::uint8_t* colour, std::uint8_t* alpha,
+                                                     const std::uint8_t* gamma) {
+  if (dx != 1 || x0 != 0) {
+    WriteColour<3, 1>(src, count, x0, dx, colour, alpha, gamma);
+    return;
+  }
+  const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+  std::uint32_t i = 0;
+  // Loads and stores reach 4 bytes past the 4 pixels; keep them inside the rows.
+  for (; i + 6 <= count; i += 4) {
+    const std::size_t at = 3 * static_cast<std::size_t>(i);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + at), _mm_shuffle_epi8(v, swap));
+  }
+  WriteColour<3, 1>(src + 3 * static_cast<std::size_t>(i), count - i, i, 1, colour, alpha, gamma);
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
 }  // namespace
 
-RowWriter RowWriterFor(ColourType type, int bit_depth) {
+RowWriter RowWriterFor(ColourType type, int bit_depth, bool identity_gamma) {
+  if (type == ColourType::kRgbAlpha && bit_depth == 8 && identity_gamma && HasSsse3()) {
+    return WriteRgba8Plain;
+  }
+  if (type == ColourType::kRgb && bit_depth == 8 && identity_gamma && HasSsse3()) {
+    return WriteRgb8Plain;
+  }
   switch (type) {
     case ColourType::kGrey:
       switch (bit_depth) {

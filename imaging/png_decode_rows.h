@@ -15,7 +15,8 @@ using RowWriter = void (*)(const std::uint8_t* src, std::uint32_t count, std::ui
                            std::uint32_t dx, std::uint8_t* colour, std::uint8_t* alpha,
                            const std::uint8_t* gamma);
 
-// The writer of a colour type and bit depth that IsValidTypeAndDepth allows.
-RowWriter RowWriterFor(ColourType type, int bit_depth);
+// The writer of a colour type and bit depth that IsValidTypeAndDepth allows;
+// `identity_gamma` lets colour kinds skip the table.
+RowWriter RowWriterFor(ColourType type, int bit_depth, bool identity_gamma);
 
 }  // namespace velmora::png_decode

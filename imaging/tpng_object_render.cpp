@@ -115,20 +115,33 @@ inline void Paint(std::uint8_t* px, Rgb c, unsigned a) {
   }
 }
 
-void DrawIndexed(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap) {
-  const int bits = IndexBits(p);
-  const unsigned mask = (1u << bits) - 1;
-  const int per_byte = 8 / bits;
+// The index width is a template argument so that the unpacking compiles to
+// shifts and masks, and to a plain byte read at 8 bits.
+template <int kBits>
+void DrawIndexedAt(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap) {
+  constexpr unsigned kMask = (1u << kBits) - 1;
+  constexpr int kPerByte = 8 / kBits;
   for (std::int32_t y = 0; y < p.height; ++y) {
     const std::uint8_t* row = p.colour.data() + p.colour_stride * y;
     std::uint8_t* out = bitmap.Row(y);
     for (std::int32_t x = 0; x < p.width; ++x, out += 3) {
-      const int shift = 8 - bits * (1 + x % per_byte);
-      const unsigned index = (row[x / per_byte] >> shift) & mask;
+      const int shift = 8 - kBits * (1 + x % kPerByte);
+      const unsigned index = (row[x / kPerByte] >> shift) & kMask;
       const Ink& ink = inks[index];
       if (!ink.valid) throw Failure(png_messages::kNoSuchPaletteEntry);
       Paint(out, ink.colour, ink.alpha);
     }
+  }
+}
+
+void DrawIndexed(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap) {
+  switch (IndexBits(p)) {
+    case 1:
+      return DrawIndexedAt<1>(p, inks, bitmap);
+    case 4:
+      return DrawIndexedAt<4>(p, inks, bitmap);
+    default:
+      return DrawIndexedAt<8>(p, inks, bitmap);
   }
 }
 

@@ -159,6 +159,14 @@ TEST(PngDecodeGreyTwoBit, LevelsWidenToFourBitIndicesInterlacedOrNot) {
   }
 }
 
+// AddressSanitizer's allocator writes shadow memory for every byte it hands
+// out, so resident size says nothing about the decoder under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRssMeaningful = false;
+#else
+constexpr bool kRssMeaningful = true;
+#endif
+
 long PeakRssKiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -184,7 +192,9 @@ TEST(PngDecodeHugeSize, TinyFileDeclaringTheLargestSizeFailsWithoutTouchingItsRo
   } catch (const Failure& f) {
     EXPECT_EQ(f.Text(), msg::kMissingImageParts);
   }
-  EXPECT_LT(PeakRssKiB() - before, 64 * 1024);
+  if (kRssMeaningful) {
+    EXPECT_LT(PeakRssKiB() - before, 64 * 1024);
+  }
   EXPECT_EQ(png.PictureWidth(), 65535);
   EXPECT_EQ(png.ColourRow(2)[0], 0xAA);
   EXPECT_EQ(png.ColourRow(3)[0], 0);
@@ -200,7 +210,9 @@ TEST(PngDecodeHugeSize, TinyFileDeclaringTheLargestSizeFailsWithoutTouchingItsRo
   } catch (const Failure& f) {
     EXPECT_TRUE(f.Text() == msg::kMissingImageParts || f.Text() == msg::kOutOfMemory) << f.Text();
   }
-  EXPECT_LT(PeakRssKiB() - before, 64 * 1024);
+  if (kRssMeaningful) {
+    EXPECT_LT(PeakRssKiB() - before, 64 * 1024);
+  }
 }
 
 TEST(PngDecodeEmpty, RowAccessFailsWhileEmpty) {

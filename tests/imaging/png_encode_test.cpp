@@ -134,7 +134,7 @@ void Store(TPNGObject& png, const Kind& k, std::int32_t x, std::int32_t y, int c
   }
 }
 
-TEST_P(PngEncodeRoundTrip, LibpngReadsTheStoredSamples) {
+TEST_P(PngEncodeRoundTrip, OurDecoderAndLibpngReadTheStoredSamples) {
   const Kind k = GetParam();
   const std::int32_t w = 13, h = 5;
   TPNGObject png;
@@ -158,6 +158,24 @@ TEST_P(PngEncodeRoundTrip, LibpngReadsTheStoredSamples) {
   }
   TempDir dir;
   png.SavePngFile(dir.File("out.png"));
+
+  // Our decoder gives back the same rows, byte for byte.
+  TPNGObject back;
+  back.LoadPngFile(dir.File("out.png"));
+  ASSERT_EQ(back.PictureWidth(), w);
+  ASSERT_EQ(back.PictureHeight(), h);
+  EXPECT_EQ(back.Data().palette, png.Data().palette);
+  const std::size_t colour_bytes =
+      (static_cast<std::size_t>(w) * ColourRowBitsPerPixel(png.Type(), k.bit_depth) + 7) / 8;
+  for (std::int32_t y = 0; y < h; ++y) {
+    EXPECT_TRUE(std::equal(png.ColourRow(y), png.ColourRow(y) + colour_bytes, back.ColourRow(y)))
+        << "colour row " << y;
+    if (png.AlphaRow(y) != nullptr) {
+      EXPECT_TRUE(std::equal(png.AlphaRow(y), png.AlphaRow(y) + w, back.AlphaRow(y)))
+          << "alpha row " << y;
+    }
+  }
+
   const testing::OracleImage read = OracleDecode(dir.File("out.png"));
   EXPECT_EQ(read.width, 13u);
   EXPECT_EQ(read.height, 5u);

@@ -1,0 +1,88 @@
+#include "cli/command_line.h"
+
+namespace velmora::cli {
+namespace {
+
+CommandLine Bad(std::string problem) {
+  CommandLine result;
+  result.kind = CommandLine::Kind::kBad;
+  result.problem = std::move(problem);
+  return result;
+}
+
+// "--h TEXT" or "--h=TEXT": sets `value` and advances `i` past what it used.
+bool TakeOption(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+                std::string& value, std::string& problem) {
+  const std::string& arg = args[i];
+  if (arg == name) {
+    if (i + 1 >= args.size()) {
+      problem = name + " needs a value";
+      return true;
+    }
+    value = args[++i];
+    return true;
+  }
+  if (arg.rfind(name + "=", 0) == 0) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(const std::vector<std::string>& args) {
+  CommandLine result;
+  std::vector<std::string> positional;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg == "--help") {
+      result.kind = CommandLine::Kind::kHelp;
+      return result;
+    }
+    std::string problem;
+    if (TakeOption(args, i, "--h", result.request.count_h_text, problem) ||
+        TakeOption(args, i, "--v", result.request.count_v_text, problem)) {
+      if (!problem.empty()) return Bad(problem);
+      continue;
+    }
+    return Bad("unknown option " + arg);
+  }
+  if (positional.size() < 3) {
+    static const char* const kNames[] = {"SHEET", "SCENARIO", "FOLDER"};
+    return Bad(std::string("missing ") + kNames[positional.size()]);
+  }
+  if (positional.size() > 3) return Bad("unexpected argument " + positional[3]);
+  result.kind = CommandLine::Kind::kExport;
+  result.request.sheet = positional[0];
+  result.request.scenario = positional[1];
+  result.request.folder = positional[2];
+  return result;
+}
+
+std::string HelpText() {
+  return std::string(kUsageLine) +
+         "\n"
+         "\n"
+         "Cuts SHEET (a PNG sprite sheet) into H x V equal cells and writes dance.png\n"
+         "and dance.txt into FOLDER, one row of eight frames per line of SCENARIO.\n"
+         "Each scenario line is a name followed by eight frame indices.\n"
+         "\n"
+         "  --h TEXT   cells across the sheet (default 1; decimal or hexadecimal: $10)\n"
+         "  --v TEXT   cells down the sheet (default 1)\n"
+         "  --help     show this text\n"
+         "\n"
+         "Exit codes: 0 done, 1 a file could not be read or written, 2 bad command line,\n"
+         "3 wrong parameter (H or V), 4 script syntax error, 5 empty scenario.\n";
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,23 @@
+// velmora-export: exports a dance set from a sprite sheet and a scenario file.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/run_export.h"
+
+int main(int argc, char** argv) {
+  using namespace velmora::cli;
+  const CommandLine command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.kind) {
+    case CommandLine::Kind::kHelp:
+      std::cout << HelpText();
+      return kExitDone;
+    case CommandLine::Kind::kBad:
+      std::cerr << kUsageLine << '\n' << "velmora-export: " << command.problem << '\n';
+      return kExitBadCommandLine;
+    case CommandLine::Kind::kExport:
+      break;
+  }
+  return RunExport(command.request, std::cout, std::cerr);
+}

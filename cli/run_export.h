@@ -1,0 +1,23 @@
+#pragma once
+// Runs one export for velmora-export and turns its end into output and an
+// exit code.
+#include <ostream>
+
+#include "cli/command_line.h"
+
+namespace velmora::cli {
+
+enum ExitCode : int {
+  kExitDone = 0,
+  kExitFailure = 1,
+  kExitBadCommandLine = 2,
+  kExitWrongParameter = 3,
+  kExitSyntaxError = 4,
+  kExitScenarioEmpty = 5,
+};
+
+// Loads the sheet and the scenario as the window's Open and Open Scenario do,
+// then exports. "Done." goes to `out`; every other end goes to `err`.
+int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err);
+
+}  // namespace velmora::cli

@@ -1,0 +1,207 @@
+// velmora-export end to end: real files in, exit code and output lines out.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/error_text.h"
+#include "imaging/file_errors.h"
+#include "imaging/png_messages.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/png_oracle.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmora {
+namespace {
+
+using testing::ReadText;
+using testing::TempDir;
+using testing::WriteText;
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with its output going to files, and waits for it.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  TempDir capture;
+  const std::string out_path = capture.File("out"), err_path = capture.File("err");
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) {
+      _exit(127);
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProgramRun run;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadText(out_path);
+  run.err = ReadText(err_path);
+  return run;
+}
+
+ProgramRun Export(const std::vector<std::string>& args) {
+  return RunProgram(VELMORA_EXPORT_BINARY, args);
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+constexpr char kUsage[] = "usage: velmora-export [--h TEXT] [--v TEXT] SHEET SCENARIO FOLDER";
+
+class VelmoraExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A 32 x 16 RGBA sheet, opaque grey everywhere.
+    std::vector<std::vector<std::uint8_t>> rows(16, std::vector<std::uint8_t>(32 * 4, 128));
+    testing::WriteBytes(sheet_, testing::MakePng(32, 16, 8, 6, rows));
+    WriteText(scenario_, "a 0 0 0 0 0 0 0 0\r\nb 0 0 0 0 0 0 0 0\r\n");
+  }
+
+  TempDir dir_;
+  TempDir out_;
+  const std::string sheet_ = dir_.File("sheet.png");
+  const std::string scenario_ = dir_.File("scenario.txt");
+};
+
+TEST_F(VelmoraExportTest, DonePrintsOnlyDone) {
+  for (const std::vector<std::string>& counts :
+       {std::vector<std::string>{}, {"--h", "$10", "--v=2"}, {"--h=$10"}}) {
+    std::vector<std::string> args = counts;
+    args.insert(args.end(), {sheet_, scenario_, out_.path()});
+    const ProgramRun run = Export(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "Done.\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\nb\r\n");
+  }
+  // --h $10 means 16 across: cells 2 pixels wide.
+  EXPECT_EQ(testing::OracleDecode(out_.File("dance.png")).width, 16u);
+}
+
+struct ExitCase {
+  const char* label;
+  std::vector<std::string> options;
+  std::string scenario;
+  int exit_code;
+  std::string first_line;
+};
+
+class ExitCodeTest : public VelmoraExportTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitCodeTest, FirstLineOnStandardErrorAndExitCode) {
+  const ExitCase& c = GetParam();
+  WriteText(scenario_, c.scenario);
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {sheet_, scenario_, out_.path()});
+  const ProgramRun run = Export(args);
+  EXPECT_EQ(run.exit_code, c.exit_code);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(FirstLine(run.err), c.first_line);
+  EXPECT_TRUE(testing::ListFolder(out_.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ExitCodeTest,
+    ::testing::Values(
+        ExitCase{"WrongParameter", {"--h", "0"}, "a 0 0 0 0 0 0 0 0\r\n", 3, "wrong parameter."},
+        ExitCase{"CountAboveWidth", {"--h=33"}, "a 0 0 0 0 0 0 0 0\r\n", 3, "wrong parameter."},
+        ExitCase{"SyntaxError",
+                 {},
+                 "a 0 0 0 0 0 0 0 0\r\nb 0 0 x 0 0 0 0 0\r\n",
+                 4,
+                 "Script syntax error."},
+        ExitCase{"CellOutside", {"--v", "2"}, "a 0 0 0 0 0 0 0 2\r\n", 4, "Script syntax error."},
+        ExitCase{"EmptyScenario", {}, "", 5, "The scenario is empty."},
+        ExitCase{"BadOption", {"--x", "1"}, "", 2, kUsage},
+        ExitCase{"OptionWithoutValue", {"--h"}, "", 2, kUsage},
+        ExitCase{"ExtraArgument", {"extra"}, "", 2, kUsage}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(VelmoraExportTest, SyntaxErrorHintNamesLineAndToken) {
+  WriteText(scenario_, "a 0 0 0 0 0 0 0 0\r\n\r\nb 0 0 0 0 0 0 oops 0\r\n");
+  const ProgramRun run = Export({sheet_, scenario_, out_.path()});
+  ASSERT_EQ(run.exit_code, 4);
+  const std::string hint = run.err.substr(run.err.find('\n') + 1);
+  EXPECT_NE(hint.find("line 3"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("oops"), std::string::npos) << hint;
+}
+
+TEST_F(VelmoraExportTest, MissingArgumentsGiveUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {sheet_}, {sheet_, scenario_}}) {
+    const ProgramRun run = Export(args);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(FirstLine(run.err), kUsage);
+    EXPECT_EQ(run.out, "");
+  }
+  const ProgramRun help = Export({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(FirstLine(help.out), kUsage);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST_F(VelmoraExportTest, FailuresShowTheErrorBoxTextWithItsFullStop) {
+  const std::string missing = dir_.File("missing.png");
+  const std::string not_png = dir_.File("not.png");
+  WriteText(not_png, "hello");
+  const std::string no_folder = dir_.File("no/such");
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {{missing, scenario_, out_.path()}, ApplyFullStopRule(OpenFailureText(missing, ENOENT))},
+      {{not_png, scenario_, out_.path()}, png_messages::kInvalidSignature},
+      {{sheet_, dir_.File("none.txt"), out_.path()},
+       ApplyFullStopRule(OpenFailureText(dir_.File("none.txt"), ENOENT))},
+      {{sheet_, scenario_, no_folder}, CreateFailureText(no_folder + "/dance.txt", ENOENT) + "."},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Export(c.args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(FirstLine(run.err), c.first_line);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(testing::ListFolder(out_.path()).empty());
+}
+
+TEST(Examples, TheExampleSheetExports) {
+  TempDir out;
+  const std::string examples = VELMORA_EXAMPLES_DIR;
+  const ProgramRun run = Export({"--h", "4", "--v", "2", examples + "/dancer.png",
+                                 examples + "/dancer-scenario.txt", out.path()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "Done.\n");
+  EXPECT_EQ(ReadText(out.File("dance.txt")), "stand\r\ndance\r\njump\r\nbig finish\r\n");
+  const testing::OracleImage dance = testing::OracleDecode(out.File("dance.png"));
+  EXPECT_EQ(dance.width, 8u * 32);
+  EXPECT_EQ(dance.height, 4u * 48);
+}
+
+TEST(Examples, TheCommittedSheetIsWhatItsProgramDraws) {
+  TempDir out;
+  const ProgramRun run = RunProgram(VELMORA_MAKE_EXAMPLE_SHEET_BINARY, {out.File("dancer.png")});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const testing::OracleImage drawn = testing::OracleDecode(out.File("dancer.png"));
+  const testing::OracleImage committed =
+      testing::OracleDecode(std::string(VELMORA_EXAMPLES_DIR) + "/dancer.png");
+  EXPECT_EQ(committed.colour_type, 6);
+  EXPECT_EQ(drawn.width, committed.width);
+  EXPECT_EQ(drawn.height, committed.height);
+  EXPECT_TRUE(drawn.rgba == committed.rgba);
+}
+
+}  // namespace
+}  // namespace velmora

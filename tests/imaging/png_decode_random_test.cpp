@@ -1,0 +1,87 @@
+// Pseudo-random image data of every kind, plain and Adam7, with every row
+// filter, decoded by us and by the libpng oracle. Any bytes are valid
+// filtered data, so random rows reach every branch of the unfilter and row
+// code, with and without a gamma table.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "imaging/tpng_object.h"
+#include "tests/imaging/png_decode_layout.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/png_oracle.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmora {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+int Channels(int type) { return type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1; }
+
+// Raw data: a random filter type and random bytes for each row of each pass.
+Bytes RandomRawData(std::uint32_t width, std::uint32_t height, int depth, int type, bool adam7,
+                    std::mt19937& rng) {
+  struct Pass {
+    std::uint32_t x0, y0, dx, dy;
+  };
+  const std::vector<Pass> passes =
+      adam7 ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+            : std::vector<Pass>{{0, 0, 1, 1}};
+  Bytes raw;
+  for (const Pass& p : passes) {
+    const std::uint32_t w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+    const std::uint32_t h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+    if (w == 0 || h == 0) continue;
+    const std::size_t row_bytes = (static_cast<std::size_t>(w) * depth * Channels(type) + 7) / 8;
+    for (std::uint32_t y = 0; y < h; ++y) {
+      raw.push_back(static_cast<std::uint8_t>(rng() % 5));
+      for (std::size_t i = 0; i < row_bytes; ++i) raw.push_back(static_cast<std::uint8_t>(rng()));
+    }
+  }
+  return raw;
+}
+
+TEST(PngDecodeRandom, EveryKindMatchesTheOracle) {
+  const std::vector<std::pair<int, int>> kinds = {{0, 1}, {0, 2},  {0, 4},  {0, 8}, {0, 16},
+                                                  {2, 8}, {2, 16}, {3, 1},  {3, 2}, {3, 4},
+                                                  {3, 8}, {4, 8},  {4, 16}, {6, 8}, {6, 16}};
+  std::mt19937 rng(20261215);
+  testing::TempDir dir;
+  const std::string path = dir.File("random.png");
+  for (const auto& [type, depth] : kinds) {
+    for (bool adam7 : {false, true}) {
+      for (std::uint32_t gamma : {0u, 100000u}) {
+        // Wide rows without gamma reach the whole-row fast paths.
+        const std::uint32_t width = gamma == 0 ? 40 + rng() % 31 : 1 + rng() % 40;
+        const std::uint32_t height = 1 + rng() % 12;
+        SCOPED_TRACE(::testing::Message()
+                     << "type " << type << " depth " << depth << " adam7 " << adam7 << " gAMA "
+                     << gamma << " " << width << "x" << height);
+        testing::PngBuilder b;
+        b.Signature().Ihdr(width, height, depth, type, adam7 ? 1 : 0);
+        if (gamma != 0) b.Chunk("gAMA", testing::Be32(gamma));
+        if (type == 3) {
+          Bytes palette(3u << depth);
+          for (auto& v : palette) v = static_cast<std::uint8_t>(rng());
+          b.Chunk("PLTE", palette);
+        }
+        b.Idat(RandomRawData(width, height, depth, type, adam7, rng)).Iend().Save(path);
+
+        TPNGObject png;
+        ASSERT_NO_THROW(png.LoadPngFile(path));
+        const testing::OracleImage oracle = testing::OracleDecode(path);
+        const testing::ExpectedRows want = testing::ExpectRows(oracle, GammaTableFor(gamma));
+        ASSERT_EQ(png.ColourStride(), want.stride);
+        const std::uint8_t* colour = png.Data().colour.data();
+        EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
+        const std::uint8_t* alpha = png.Data().alpha.data();
+        EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
