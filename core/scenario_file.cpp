@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -14,27 +13,43 @@
 namespace velmora {
 namespace {
 
-// Reads every byte of the file. A file that opens but cannot be read (a
-// folder, an I/O error) is reported like one that cannot be opened, with the
-// system's reason for the failed read.
-std::string ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Failure(OpenFailureText(path, errno));
+// Closes the descriptor however the read ends, a failed allocation included.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads the file's bytes up to its first zero byte, which ends the text; so a
+// device that never ends, such as /dev/zero, is read only that far. A file
+// that opens but cannot be read (a folder, an I/O error) is reported like one
+// that cannot be opened, with the system's reason for the failed read.
+std::string ReadTextOfFile(const std::string& path) {
+  const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd() < 0) throw Failure(OpenFailureText(path, errno));
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
     if (got > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(got));
+      const std::string_view chunk(buffer, static_cast<std::size_t>(got));
+      const std::size_t zero = chunk.find('\0');
+      bytes.append(chunk.substr(0, zero));
+      if (zero != std::string_view::npos) break;
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
-      const int err = errno;
-      ::close(fd);
-      throw Failure(OpenFailureText(path, err));
+      throw Failure(OpenFailureText(path, errno));
     }
   }
-  ::close(fd);
   return bytes;
 }
 
@@ -59,10 +74,8 @@ std::string MakeBreaksCrLf(std::string_view text) {
 }  // namespace
 
 std::string LoadScenarioFile(const std::string& path) {
-  const std::string bytes = ReadWholeFile(path);
-  // Nothing behind a zero byte is loaded; a byte-order mark is ordinary text.
-  const std::string_view text(bytes.data(), std::min(bytes.find('\0'), bytes.size()));
-  return MakeBreaksCrLf(text);
+  // A byte-order mark is ordinary text.
+  return MakeBreaksCrLf(ReadTextOfFile(path));
 }
 
 void SaveScenarioFile(const std::string& path, const std::string& text) {

@@ -57,6 +57,14 @@ TEST(LoadScenarioFile, MakesEveryBreakCrLfAndStopsAtZero) {
   }
 }
 
+TEST(LoadScenarioFile, StopsReadingAtTheFirstZeroByte) {
+  // An endless source of zero bytes loads as an empty text instead of filling memory.
+  EXPECT_EQ(LoadScenarioFile("/dev/zero"), "");
+  TempDir dir;
+  WriteText(dir.File("late-zero.txt"), std::string(200000, 'a') + '\0' + "tail");
+  EXPECT_EQ(LoadScenarioFile(dir.File("late-zero.txt")), std::string(200000, 'a'));
+}
+
 TEST(LoadScenarioFile, ByteOrderMarkBelongsToTheFirstToken) {
   TempDir dir;
   WriteText(dir.File("bom.txt"), "\xef\xbb\xbfwalk 0 1 2 3 4 5 6 7\r\n");
