@@ -34,6 +34,20 @@ QScreen* ScreenOf(const QWidget* window) {
   return QGuiApplication::primaryScreen();
 }
 
+// A message box that stands in the middle of the screen. Qt's own centring
+// uses the size from before the box has laid out its text, so the box is
+// placed again once it knows its size, just before it appears.
+class CentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    move(CentreOnMonitor(ScreenOf(QApplication::activeWindow())->geometry(), size()));
+  }
+};
+
 }  // namespace
 
 std::optional<QString> QtDialogs::OpenFile(QWidget* owner, const QString& file_name,
@@ -74,8 +88,8 @@ std::optional<QString> QtDialogs::ChooseFolder(QWidget* main_window, const QStri
 }
 
 void QtDialogs::ShowMessage(const QString& title, const QString& text) {
-  // No owner: Qt centres it on the screen, and exec() blocks every window.
-  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+  // No owner: exec() blocks every window of the program.
+  CentredMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

@@ -136,9 +136,11 @@ class QtDialogsTest : public QObject {
     QString text;
     int shown_icon = -1;
     int buttons = 0;
+    bool centred = false;
     AnswerWhenShown([&](QWidget* dialog) {
       auto* box = qobject_cast<QMessageBox*>(dialog);
       QVERIFY(box != nullptr);
+      centred = box->pos() == CentreOnMonitor(box->screen()->geometry(), box->size());
       title = box->windowTitle();
       text = box->text();
       shown_icon = box->icon();
@@ -155,6 +157,7 @@ class QtDialogsTest : public QObject {
     QCOMPARE(text, shown_text);
     QCOMPARE(shown_icon, icon);
     QCOMPARE(buttons, 1);
+    if (!error) QVERIFY(centred);  // the error box stands where Qt puts an owned box
   }
 };
 
