@@ -543,8 +543,17 @@ TEST_F(DanceExportTest, DancePngHoldsTheComposedPixelsInTheExpectedBytes) {
   ASSERT_EQ(dance.width, 128);
   ASSERT_EQ(dance.height, 60 * 16);
   EXPECT_EQ(OwnDecoderImage(DancePng()).pixels, dance.pixels);
-  // Spot-check the composition: line 1's slot 3 is frame (11 * 7) mod 16 = 13.
-  EXPECT_EQ(dance.At(3 * 16 + 5, 16 + 2), sheet.At(1 * 16 + 5, 3 * 16 + 2));
+  for (int l = 0; l < 60; ++l) {
+    for (int i = 0; i < 8; ++i) {
+      const int d = (l * 8 + i) * 7 % 16;
+      for (int k = 0; k < 16; ++k) {
+        for (int j = 0; j < 16; ++j) {
+          const Rgba want = l % 9 == 4 ? Rgba{} : sheet.At(d % 4 * 16 + j, d / 4 * 16 + k);
+          ASSERT_EQ(dance.At(i * 16 + j, l * 16 + k), want) << "line " << l << " slot " << i;
+        }
+      }
+    }
+  }
   const std::vector<std::uint8_t> bytes = ReadBytes(DancePng());
   ASSERT_GT(bytes.size(), 65535u + 100) << "the fixture should span two IDAT chunks or more";
   EXPECT_TRUE(bytes == ExpectedPngBytes(dance));

@@ -28,7 +28,8 @@ PngBuilder Start() {
   return b;
 }
 
-std::string Fail(const Bytes& file, TPNGObject& png) {
+// Loads `file` into `png`; the failure text, or "(decoded)".
+std::string LoadOutcome(const Bytes& file, TPNGObject& png) {
   testing::TempDir dir;
   testing::WriteBytes(dir.File("f.png"), file);
   try {
@@ -150,7 +151,7 @@ TEST(PngDecodeFailure, EachFaultGivesItsTextAndState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TPNGObject png;
-    EXPECT_EQ(Fail(c.file(), png), c.text);
+    EXPECT_EQ(LoadOutcome(c.file(), png), c.text);
     EXPECT_EQ(png.HasHeader(), c.keeps_header);
     EXPECT_EQ(png.PictureWidth(), c.keeps_header ? 2 : 0);
     EXPECT_EQ(png.PictureHeight(), c.keeps_header ? 2 : 0);
@@ -166,7 +167,7 @@ TEST(PngDecodeFailure, DecompressTextCarriesZlibsReason) {
 TEST(PngDecodeFailure, RowsDecodedBeforeTheFailureStayTheRestAreZero) {
   TPNGObject png;
   png.LoadPngFile(testing::PngSuiteFile("basn2c08.png"));  // a previous picture is dropped
-  EXPECT_EQ(Fail(Start().Idat({0, 10, 20}).Iend().data(), png), msg::kMissingImageParts);
+  EXPECT_EQ(LoadOutcome(Start().Idat({0, 10, 20}).Iend().data(), png), msg::kMissingImageParts);
   EXPECT_EQ(png.Type(), ColourType::kGrey);
   EXPECT_EQ(png.ColourRow(0)[0], 10);
   EXPECT_EQ(png.ColourRow(0)[1], 20);
@@ -177,7 +178,8 @@ TEST(PngDecodeFailure, RowsDecodedBeforeTheFailureStayTheRestAreZero) {
 TEST(PngDecodeFailure, RejectedHeaderDropsThePreviousPicture) {
   TPNGObject png;
   png.LoadPngFile(testing::PngSuiteFile("basn6a08.png"));
-  EXPECT_EQ(Fail(PngBuilder().Signature().Ihdr(70000, 1, 8, 0).data(), png), msg::kSizeExceeded);
+  EXPECT_EQ(LoadOutcome(PngBuilder().Signature().Ihdr(70000, 1, 8, 0).data(), png),
+            msg::kSizeExceeded);
   EXPECT_FALSE(png.HasHeader());
   EXPECT_EQ(png.PictureWidth(), 0);
   EXPECT_THROW(png.ColourRow(0), Failure);
@@ -210,7 +212,7 @@ TEST(PngDecodeFailure, ChunksAfterTheImageAndAfterIendAreIgnored) {
                          .Iend()
                          .Bytes({0xFF, 0xFF, 0x00})
                          .data();
-  EXPECT_EQ(Fail(file, png), "(decoded)");
+  EXPECT_EQ(LoadOutcome(file, png), "(decoded)");
   EXPECT_EQ(png.ColourRow(1)[1], 40);
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+// The main window Form1: the count edits, the scenario editor, the preview of
+// the base pattern sheet, and the File menu with its five commands.
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "app/dialogs.h"
+#include "app/preview_picture.h"
+#include "app/scenario_editor.h"
+#include "core/base_pattern_sheet.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+
+namespace velmora {
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The window asks the user through `dialogs`, which must outlive it.
+  explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
+
+  // The controls, named as in the design.
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  ScenarioEditor* Memo1;
+  QScrollArea* ScrollBox1;
+  PreviewPicture* Image1;
+  QLineEdit* EditCountH;
+  QLineEdit* EditCountV;
+
+  QMenu* File1;
+  QAction* Open1;
+  QAction* OpenScenario1;
+  QAction* SaveScenario1;
+  QAction* N1;
+  QAction* Export1;
+  QAction* N2;
+  QAction* Quit1;
+
+  const BasePatternSheet& Sheet() const { return *sheet_; }
+  // The last confirmed full paths of the open and the save dialog.
+  const QString& OpenDialogFileName() const { return open_file_name_; }
+  const QString& SaveDialogFileName() const { return save_file_name_; }
+  const QString& ApplicationTitleText() const { return title_; }
+
+  void Open1Click();
+  void OpenScenario1Click();
+  void SaveScenario1Click();
+  void Export1Click();
+  void Quit1Click();
+
+ private:
+  void CreateControls();
+  void CreateMenu();
+  void FormCreate();
+
+  Dialogs& dialogs_;
+  QString title_;
+  std::unique_ptr<BasePatternSheet> sheet_;
+  QString open_file_name_;
+  QString save_file_name_;
+};
+
+}  // namespace velmora
+
+using velmora::TForm1;

@@ -1,0 +1,17 @@
+#include "app/velmora_application.h"
+
+#include "app/application_title.h"
+#include "app/command_guard.h"
+
+namespace velmora {
+
+VelmoraApplication::VelmoraApplication(int& argc, char** argv, Dialogs& dialogs)
+    : QApplication(argc, argv), dialogs_(dialogs), title_(RunningApplicationTitle()) {}
+
+bool VelmoraApplication::notify(QObject* receiver, QEvent* event) {
+  bool handled = false;
+  RunCommand(dialogs_, title_, [&] { handled = QApplication::notify(receiver, event); });
+  return handled;
+}
+
+}  // namespace velmora

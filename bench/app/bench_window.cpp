@@ -1,0 +1,188 @@
+// Start-up to the shown window, Open of a large RGBA sheet to the preview on
+// screen (against Qt's own PNG reader as the peer), and one scrolled frame of
+// that preview. Runs on the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise. Usage: bench_window [--benchmark_repetitions=N]
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "app/mainform.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kLargeSide = 8192;
+
+// Dialogs that open one prepared file and never ask anything else.
+class PreparedDialogs : public Dialogs {
+ public:
+  QString file;
+  std::optional<QString> OpenFile(QWidget*, const QString&, const QString&) override {
+    return file;
+  }
+  std::optional<QString> SaveFile(QWidget*, const QString&) override { return std::nullopt; }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
+  void ShowMessage(const QString&, const QString&) override {}
+  void ShowError(const QString&, const QString& text) override {
+    qFatal("unexpected error box: %s", qPrintable(text));
+  }
+};
+
+// An 8192 x 8192 RGBA sheet of gradients with varying alpha, written once.
+const QString& LargeSheet() {
+  static QTemporaryDir folder;
+  static const QString path = [] {
+    QImage picture(kLargeSide, kLargeSide, QImage::Format_ARGB32);
+    for (int y = 0; y < kLargeSide; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < kLargeSide; ++x) {
+        row[x] = qRgba(x & 0xff, y & 0xff, (x ^ y) & 0xff, (x / 32 + y / 32) & 0xff);
+      }
+    }
+    const QString file = folder.filePath("large.png");
+    QImageWriter writer(file, "png");
+    writer.setQuality(90);  // light compression: the file is made once per run
+    if (!writer.write(picture)) qFatal("cannot write the large sheet");
+    return file;
+  }();
+  return path;
+}
+
+void ShowAndWait(QWidget& window) {
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was never shown");
+}
+
+void PaintPreview(TForm1& form) {
+  form.ScrollBox1->viewport()->repaint();
+  QCoreApplication::processEvents();
+}
+
+// A whole program start: a fresh process builds the application object and
+// the main window, waits until the window is shown, and ends.
+constexpr const char* kProbeFlag = "--probe-start-up";
+
+int ProbeStartUp(int argc, char** argv) {
+  QApplication app(argc, argv);
+  PreparedDialogs dialogs;
+  TForm1 form(dialogs);
+  ShowAndWait(form);
+  return 0;
+}
+
+void BM_ProcessStartToShownWindow(benchmark::State& state) {
+  const QString self = QCoreApplication::applicationFilePath();
+  for (auto _ : state) {
+    if (QProcess::execute(self, {QString::fromLatin1(kProbeFlag)}) != 0) qFatal("probe failed");
+  }
+}
+BENCHMARK(BM_ProcessStartToShownWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window alone, in a program that is already running.
+void BM_StartUpToShownWindow(benchmark::State& state) {
+  PreparedDialogs dialogs;
+  for (auto _ : state) {
+    auto form = std::make_unique<TForm1>(dialogs);
+    ShowAndWait(*form);
+    state.PauseTiming();
+    form.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLargeSheetToPreviewShown(benchmark::State& state) {
+  PreparedDialogs dialogs;
+  dialogs.file = LargeSheet();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto form = std::make_unique<TForm1>(dialogs);
+    ShowAndWait(*form);
+    state.ResumeTiming();
+    form->Open1Click();
+    PaintPreview(*form);
+    state.PauseTiming();
+    if (form->Image1->width() != kLargeSide) qFatal("the sheet was not opened");
+    form.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenLargeSheetToPreviewShown)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The peer: Qt's own PNG reader decoding the same file and painting the same
+// view of it.
+void BM_PeerQtReaderToPainted(benchmark::State& state) {
+  const QString& file = LargeSheet();
+  QImage view(540, 280, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QImage picture = QImageReader(file).read();
+    QPainter painter(&view);
+    painter.drawImage(QPoint(0, 0), picture, QRect(0, 0, 540, 280));
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+}
+BENCHMARK(BM_PeerQtReaderToPainted)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The part of Open that is the window's own: the preview copy made paintable.
+void BM_ConvertPreviewOnce(benchmark::State& state) {
+  BasePatternSheet sheet;
+  sheet.LoadSheet(LargeSheet().toStdString());
+  for (auto _ : state) {
+    QImage picture = ImageOfBitmap(*sheet.Preview());
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+}
+BENCHMARK(BM_ConvertPreviewOnce)->Unit(benchmark::kMillisecond);
+
+// One frame of scrolling the large preview: move both bars, repaint the view.
+void BM_ScrollLargePreviewFrame(benchmark::State& state) {
+  PreparedDialogs dialogs;
+  dialogs.file = LargeSheet();
+  TForm1 form(dialogs);
+  ShowAndWait(form);
+  form.Open1Click();
+  PaintPreview(form);
+  QScrollBar* across = form.ScrollBox1->horizontalScrollBar();
+  QScrollBar* down = form.ScrollBox1->verticalScrollBar();
+  int step = 0;
+  for (auto _ : state) {
+    step = (step + 97) % kLargeSide;
+    across->setValue(step);
+    down->setValue((step * 3) % kLargeSide);
+    PaintPreview(form);
+  }
+}
+BENCHMARK(BM_ScrollLargePreviewFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 2 && std::string_view(argv[1]) == velmora::kProbeFlag) {
+    return velmora::ProbeStartUp(argc, argv);
+  }
+  QApplication app(argc, argv);
+  QImageReader::setAllocationLimit(0);  // the peer must be allowed the large sheet
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Dialogs answered by the test: each request takes the next prepared answer
+// (a null QString, or nothing prepared, means cancelled) and is recorded with
+// what it was shown.
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "app/dialogs.h"
+
+namespace velmora::testing {
+
+class AnsweredDialogs : public Dialogs {
+ public:
+  struct FileRequest {
+    QString file_name;
+    QString default_ext;
+  };
+  struct Box {
+    QString title;
+    QString text;
+  };
+
+  std::deque<QString> open_answers;
+  std::deque<QString> save_answers;
+  std::deque<QString> folder_answers;
+
+  std::vector<FileRequest> open_requests;
+  std::vector<QString> save_requests;
+  std::vector<QString> folder_instructions;
+  std::vector<Box> messages;
+  std::vector<Box> errors;
+
+  std::optional<QString> OpenFile(QWidget*, const QString& file_name,
+                                  const QString& default_ext) override {
+    open_requests.push_back({file_name, default_ext});
+    return Next(open_answers);
+  }
+  std::optional<QString> SaveFile(QWidget*, const QString& file_name) override {
+    save_requests.push_back(file_name);
+    return Next(save_answers);
+  }
+  std::optional<QString> ChooseFolder(QWidget*, const QString& instruction) override {
+    folder_instructions.push_back(instruction);
+    return Next(folder_answers);
+  }
+  void ShowMessage(const QString& title, const QString& text) override {
+    messages.push_back({title, text});
+  }
+  void ShowError(const QString& title, const QString& text) override {
+    errors.push_back({title, text});
+  }
+
+ private:
+  static std::optional<QString> Next(std::deque<QString>& answers) {
+    if (answers.empty()) return std::nullopt;
+    const QString answer = answers.front();
+    answers.pop_front();
+    if (answer.isNull()) return std::nullopt;
+    return answer;
+  }
+};
+
+}  // namespace velmora::testing
