@@ -1,10 +1,13 @@
 // Reads arbitrary bytes as a sprite sheet file: the sheet either loads whole,
 // with a preview copy of its size whose every row can be read, or fails with
 // one of the component's own texts and stays empty.
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base_pattern_sheet.h"
 #include "fuzz/fuzz_support.h"
@@ -73,11 +76,38 @@ void CheckLoadedSheet(const BasePatternSheet& sheet) {
   FUZZ_CHECK(key.b == top[0] && key.g == top[1] && key.r == top[2]);
 }
 
+std::uint32_t ReadBe32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Gives every whole chunk its right CRC. Mutated chunk data would otherwise
+// nearly always stop at the CRC check, and the fuzzer would seldom reach the
+// header, palette and image data behind it.
+void MendChunkCrcs(std::vector<std::uint8_t>& file) {
+  std::size_t at = 8;
+  while (at + 12 <= file.size()) {
+    const std::size_t length = ReadBe32(&file[at]);
+    if (length > file.size() - at - 12) return;
+    const std::uint32_t crc =
+        static_cast<std::uint32_t>(crc32(0, &file[at + 4], static_cast<uInt>(length + 4)));
+    std::uint8_t* out = &file[at + 8 + length];
+    out[0] = static_cast<std::uint8_t>(crc >> 24);
+    out[1] = static_cast<std::uint8_t>(crc >> 16);
+    out[2] = static_cast<std::uint8_t>(crc >> 8);
+    out[3] = static_cast<std::uint8_t>(crc);
+    at += length + 12;
+  }
+}
+
 }  // namespace
 
+// Inputs of even size get their chunk CRCs mended; odd ones are read as they
+// are, so that CRC failures stay in reach too.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> file(data, data + size);
+  if (size % 2 == 0) MendChunkCrcs(file);
   const std::string path = velmora::fuzzing::ScratchFolder() + "/sheet.png";
-  velmora::fuzzing::WriteWhole(path, data, size);
+  velmora::fuzzing::WriteWhole(path, file.data(), file.size());
   BasePatternSheet sheet;
   try {
     sheet.LoadSheet(path);
