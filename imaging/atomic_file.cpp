@@ -20,17 +20,30 @@ namespace {
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 std::size_t g_write_budget = kNoLimit;
 
-// The permissions a newly created file gets under the current umask.
-mode_t DefaultFileMode() {
+// The permissions the new file gets: those of the file it replaces, or what
+// a newly created file gets under the current umask.
+mode_t ModeFor(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
 }
 
+// A symbolic link is replaced through: the file it points to gets the new
+// content and the link stays.
+std::string ResolveLinks(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p(path);
+  if (!std::filesystem::is_symlink(p, ec)) return path;
+  const auto target = std::filesystem::weakly_canonical(p, ec);
+  return ec ? path : target.string();
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
-  const std::filesystem::path target(path);
+  const std::filesystem::path target(ResolveLinks(path));
   // A folder in the target's place cannot be replaced by a file.
   std::error_code ec;
   if (std::filesystem::is_directory(target, ec)) {
@@ -44,7 +57,8 @@ AtomicFile::AtomicFile(const std::string& path) : path_(path) {
   fd_ = mkstemp(buffer.data());
   if (fd_ < 0) throw Failure(CreateFailureText(path, errno));
   temp_path_ = buffer.data();
-  fchmod(fd_, DefaultFileMode());
+  fchmod(fd_, ModeFor(target.string()));
+  real_path_ = target.string();
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
@@ -90,7 +104,7 @@ void AtomicFile::Commit() {
     throw Failure(kWriteFailureText);
   }
   fd_ = -1;
-  if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+  if (std::rename(temp_path_.c_str(), real_path_.c_str()) != 0) {
     const int err = errno;
     Discard();
     throw Failure(CreateFailureText(path_, err));

@@ -35,7 +35,8 @@ class AtomicFile {
  private:
   void Discard() noexcept;
 
-  std::string path_;
+  std::string path_;       // as given: named in failure texts
+  std::string real_path_;  // the file replaced (links resolved)
   std::string temp_path_;
   int fd_ = -1;
 };
