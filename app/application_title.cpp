@@ -10,7 +10,7 @@ QString ApplicationTitle(const QString& file_name) {
   if (name.isEmpty()) return name;
   // A character beyond the basic plane takes two UTF-16 units; keep both.
   const qsizetype first = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-  return name.left(first).toUpper() + name.mid(first).toLower();
+  return name.left(first) + name.mid(first).toLower();
 }
 
 QString RunningApplicationTitle() {

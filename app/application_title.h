@@ -6,9 +6,8 @@
 namespace velmora {
 
 // `file_name` without its folder: cut before its first ".", the first
-// character in upper case and every later one in lower case, so a program
-// file named in lower case, as usual here, still gives a proper title
-// ("velmora" -> "Velmora", "SPRITE.V2.EXE" -> "Sprite").
+// character kept as it is and every later one in lower case
+// ("SPRITE.V2.EXE" -> "Sprite", "velmora" -> "velmora").
 QString ApplicationTitle(const QString& file_name);
 
 // The title of this running program.

@@ -2,9 +2,11 @@
 #include "app/app_icon.h"
 #include "app/mainform.h"
 #include "app/qt_dialogs.h"
+#include "app/run_only_settings.h"
 #include "app/velmora_application.h"
 
 int main(int argc, char** argv) {
+  const velmora::RunOnlySettings run_only_settings;
   velmora::QtDialogs dialogs;
   velmora::VelmoraApplication app(argc, argv, dialogs);
   app.setWindowIcon(velmora::AppIcon());

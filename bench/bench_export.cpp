@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -126,22 +127,45 @@ void BM_ExportDance(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.filtered.size()));
 }
 
+// The floor: the filtered rows deflated into memory, nothing else.
+bool DeflateRows(Fixture& f, std::vector<std::uint8_t>& out) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  out.resize(deflateBound(&z, f.filtered.size()));
+  z.next_in = f.filtered.data();
+  z.avail_in = static_cast<uInt>(f.filtered.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+  benchmark::DoNotOptimize(z.total_out);
+  deflateEnd(&z);
+  return done;
+}
+
 void BM_DeflateFloor(benchmark::State& state) {
   Fixture& f = TheFixture();
   std::vector<std::uint8_t> out;
   for (auto _ : state) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-    out.resize(deflateBound(&z, f.filtered.size()));
-    z.next_in = f.filtered.data();
-    z.avail_in = static_cast<uInt>(f.filtered.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) state.SkipWithError("deflate failed");
-    benchmark::DoNotOptimize(z.total_out);
-    deflateEnd(&z);
+    if (!DeflateRows(f, out)) state.SkipWithError("deflate failed");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.filtered.size()));
+}
+
+// The floor and the export in turns, so that a busy machine slows both
+// alike; export_over_floor is the ratio of their wall-clock times.
+void BM_ExportOverFloor(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  std::vector<std::uint8_t> out;
+  std::chrono::duration<double> floor{0}, total{0};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!DeflateRows(f, out)) state.SkipWithError("deflate failed");
+    const auto middle = std::chrono::steady_clock::now();
+    f.Export();
+    total += std::chrono::steady_clock::now() - middle;
+    floor += middle - start;
+  }
+  state.counters["export_over_floor"] = total / floor;
 }
 
 // A field of /proc/self/status, in KiB.
@@ -198,6 +222,7 @@ void BM_ExportPeakMemory(benchmark::State& state) {
 BENCHMARK(BM_ExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DeflateFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportDance)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportOverFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace velmora

@@ -1,54 +1,27 @@
 #include "core/scenario_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 
 #include "imaging/atomic_file.h"
 #include "imaging/failure.h"
-#include "imaging/file_errors.h"
+#include "imaging/read_only_file.h"
 
 namespace velmora {
 namespace {
-
-// Closes the descriptor however the read ends, a failed allocation included.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads the file's bytes up to its first zero byte, which ends the text; so a
 // device that never ends, such as /dev/zero, is read only that far. A file
 // that opens but cannot be read (a folder, an I/O error) is reported like one
 // that cannot be opened, with the system's reason for the failed read.
 std::string ReadTextOfFile(const std::string& path) {
-  const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.fd() < 0) throw Failure(OpenFailureText(path, errno));
+  ReadOnlyFile file(path);
   std::string bytes;
   char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
-    if (got > 0) {
-      const std::string_view chunk(buffer, static_cast<std::size_t>(got));
-      const std::size_t zero = chunk.find('\0');
-      bytes.append(chunk.substr(0, zero));
-      if (zero != std::string_view::npos) break;
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      throw Failure(OpenFailureText(path, errno));
-    }
+  while (const std::size_t got = file.ReadSome(buffer, sizeof buffer)) {
+    const std::string_view chunk(buffer, got);
+    const std::size_t zero = chunk.find('\0');
+    bytes.append(chunk.substr(0, zero));
+    if (zero != std::string_view::npos) break;
   }
   return bytes;
 }

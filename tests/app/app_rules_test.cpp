@@ -68,11 +68,13 @@ class AppRulesTest : public QObject {
     QTest::addColumn<QString>("file_name");
     QTest::addColumn<QString>("title");
     QTest::newRow("plain") << "velmora"
-                           << "Velmora";
+                           << "velmora";
     QTest::newRow("cut before the first full stop") << "SPRITE.V2.EXE"
                                                     << "Sprite";
-    QTest::newRow("first character upper case, the rest lower") << "vELMORA.exe"
-                                                                << "Velmora";
+    QTest::newRow("first character kept, the rest lower") << "vELMORA.exe"
+                                                          << "velmora";
+    QTest::newRow("capital first character") << "Velmora"
+                                             << "Velmora";
     QTest::newRow("beyond ASCII") << QString::fromUtf8("\xc3\x89TOILE.EXE")
                                   << QString::fromUtf8("\xc3\x89toile");
     QTest::newRow("name starting with a full stop") << ".hidden"

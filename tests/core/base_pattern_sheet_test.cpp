@@ -11,6 +11,7 @@
 #include "imaging/failure.h"
 #include "imaging/file_errors.h"
 #include "imaging/png_messages.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/pixel_grid.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/temp_dir.h"
@@ -19,6 +20,7 @@ namespace velmora {
 namespace {
 
 using testing::Be32;
+using testing::FailureTextOf;
 using testing::FromGrid;
 using testing::MakePng;
 using testing::PngBuilder;
@@ -42,15 +44,6 @@ std::vector<std::vector<Rgb>> PreviewPixels(const BasePatternSheet& sheet) {
   return out;
 }
 
-std::string FailureText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& f) {
-    return f.Text();
-  }
-  return "(no failure)";
-}
-
 // A 2 x 1 RGBA file: an opaque red pixel and a half transparent blue one.
 Bytes RgbaFile() { return MakePng(2, 1, 8, 6, {{255, 0, 0, 255, 0, 0, 200, 128}}); }
 
@@ -58,7 +51,7 @@ TEST(BasePatternSheet, AnEmptySheetHasNoHeaderAndNoPreview) {
   const BasePatternSheet sheet;
   EXPECT_EQ(sheet.Width(), 0);
   EXPECT_EQ(sheet.Height(), 0);
-  EXPECT_EQ(FailureText([&] { sheet.IsAlphaSheet(); }), png_messages::kNoValidHeader);
+  EXPECT_EQ(FailureTextOf([&] { sheet.IsAlphaSheet(); }), png_messages::kNoValidHeader);
   EXPECT_FALSE(sheet.HasPreview());
   EXPECT_EQ(sheet.Preview(), nullptr);
   EXPECT_THROW(sheet.PreviewRow(0), std::out_of_range);
@@ -200,7 +193,7 @@ TEST(BasePatternSheet, AFailedLoadKeepsTheImageAndThePreviewAsTheyWere) {
     sheet.LoadSheet(good);
     const auto preview_before = PreviewPixels(sheet);
     const Bitmap* bitmap_before = sheet.Preview();
-    EXPECT_EQ(FailureText([&] { sheet.LoadSheet(c.path); }), c.text);
+    EXPECT_EQ(FailureTextOf([&] { sheet.LoadSheet(c.path); }), c.text);
     EXPECT_EQ(sheet.Width(), 2);
     EXPECT_EQ(sheet.Height(), 1);
     EXPECT_TRUE(sheet.IsAlphaSheet());

@@ -9,27 +9,17 @@
 #include "core/scenario_lines.h"
 #include "imaging/atomic_file.h"
 #include "imaging/failure.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora {
 namespace {
 
+using testing::FailureTextOf;
 using testing::ListFolder;
 using testing::ReadText;
 using testing::TempDir;
 using testing::WriteText;
-
-// The text of the failure the call throws; fails the test when none is thrown.
-template <typename Call>
-std::string FailureTextOf(Call call) {
-  try {
-    call();
-  } catch (const Failure& failure) {
-    return failure.Text();
-  }
-  ADD_FAILURE() << "no failure was thrown";
-  return {};
-}
 
 TEST(LoadScenarioFile, MakesEveryBreakCrLfAndStopsAtZero) {
   const struct {

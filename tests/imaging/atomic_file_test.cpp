@@ -7,11 +7,13 @@
 
 #include "imaging/failure.h"
 #include "imaging/file_errors.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora {
 namespace {
 
+using testing::FailureTextOf;
 using testing::ListFolder;
 using testing::ReadText;
 using testing::TempDir;
@@ -19,15 +21,6 @@ using testing::WriteText;
 
 void Save(const std::string& path, const std::string& text) {
   WriteFileAtomically(path, text.data(), text.size());
-}
-
-std::string FailureOf(const std::string& path, const std::string& text) {
-  try {
-    Save(path, text);
-  } catch (const Failure& f) {
-    return f.what();
-  }
-  return "(no failure)";
 }
 
 TEST(AtomicFile, ReplacesTheFileWholeAndKeepsItsPermissions) {
@@ -64,7 +57,7 @@ TEST(AtomicFile, AFailingWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
   WriteText(path, "earlier good content");
   {
     AtomicFile::WriteLimitForTesting full_disk(4);
-    EXPECT_EQ(FailureOf(path, "0123456789"), kWriteFailureText);
+    EXPECT_EQ(FailureTextOf([&] { Save(path, "0123456789"); }), kWriteFailureText);
   }
   EXPECT_EQ(ReadText(path), "earlier good content");
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"out.txt"});
@@ -82,7 +75,7 @@ TEST(AtomicFile, CreateFailuresNameTheTarget) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(FailureOf(c.path, "x"), CreateFailureText(c.path, c.err));
+    EXPECT_EQ(FailureTextOf([&] { Save(c.path, "x"); }), CreateFailureText(c.path, c.err));
   }
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"taken"});
 }

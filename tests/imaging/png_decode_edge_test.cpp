@@ -6,6 +6,7 @@
 #include "imaging/failure.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
+#include "tests/support/adam7.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -112,15 +113,8 @@ Bytes Pack(const std::vector<unsigned>& samples, int bits) {
 
 // Raw image data (filter 0 on every row) of a one-channel image, plain or in Adam7 passes.
 Bytes RawData(const std::vector<std::vector<unsigned>>& image, int bits, bool adam7) {
-  struct Pass {
-    std::size_t x0, y0, dx, dy;
-  };
-  const std::vector<Pass> passes =
-      adam7 ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-            : std::vector<Pass>{{0, 0, 1, 1}};
   Bytes raw;
-  for (const Pass& p : passes) {
+  for (const testing::RawPass& p : testing::RawPasses(adam7)) {
     for (std::size_t y = p.y0; y < image.size(); y += p.dy) {
       std::vector<unsigned> row;
       for (std::size_t x = p.x0; x < image[y].size(); x += p.dx) row.push_back(image[y][x]);

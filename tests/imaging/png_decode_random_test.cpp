@@ -8,6 +8,7 @@
 
 #include "imaging/tpng_object.h"
 #include "tests/imaging/png_decode_layout.h"
+#include "tests/support/adam7.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -22,17 +23,10 @@ int Channels(int type) { return type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 
 // Raw data: a random filter type and random bytes for each row of each pass.
 Bytes RandomRawData(std::uint32_t width, std::uint32_t height, int depth, int type, bool adam7,
                     std::mt19937& rng) {
-  struct Pass {
-    std::uint32_t x0, y0, dx, dy;
-  };
-  const std::vector<Pass> passes =
-      adam7 ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-            : std::vector<Pass>{{0, 0, 1, 1}};
   Bytes raw;
-  for (const Pass& p : passes) {
-    const std::uint32_t w = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
-    const std::uint32_t h = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+  for (const testing::RawPass& p : testing::RawPasses(adam7)) {
+    const std::uint32_t w = p.Width(width);
+    const std::uint32_t h = p.Height(height);
     if (w == 0 || h == 0) continue;
     const std::size_t row_bytes = (static_cast<std::size_t>(w) * depth * Channels(type) + 7) / 8;
     for (std::uint32_t y = 0; y < h; ++y) {

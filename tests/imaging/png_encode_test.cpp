@@ -14,6 +14,7 @@
 #include "imaging/file_errors.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -22,6 +23,7 @@ namespace velmora {
 namespace {
 
 using testing::Be32;
+using testing::FailureTextOf;
 using testing::OracleDecode;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -32,15 +34,6 @@ std::uint32_t Noise(std::uint32_t x, std::uint32_t y, std::uint32_t c) {
   h ^= h >> 13;
   h *= 0x5bd1e995u;
   return h ^ (h >> 15);
-}
-
-std::string FailureText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& f) {
-    return f.Text();
-  }
-  return "(no failure)";
 }
 
 std::vector<std::uint8_t> ZlibLevel9(const std::vector<std::uint8_t>& raw) {
@@ -205,7 +198,7 @@ TEST(PngEncode, FailedWriteLeavesTheEarlierFileWhole) {
   for (std::int32_t y = 0; y < 300; ++y) second.AlphaRow(y)[y] = 255;
   {
     AtomicFile::WriteLimitForTesting full_disk(100);
-    EXPECT_EQ(FailureText([&] { second.SavePngFile(path); }), kWriteFailureText);
+    EXPECT_EQ(FailureTextOf([&] { second.SavePngFile(path); }), kWriteFailureText);
   }
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(testing::ListFolder(dir.path()), std::vector<std::string>{"dance.png"});
@@ -225,15 +218,15 @@ TEST(PngEncode, RefusedSavesWriteNothing) {
   TPNGObject fine;
   fine.MakeBlank(6, 8, 2, 2);
 
-  EXPECT_EQ(FailureText([&] { empty.SavePngFile(path); }), png_messages::kNoValidHeader);
+  EXPECT_EQ(FailureTextOf([&] { empty.SavePngFile(path); }), png_messages::kNoValidHeader);
   for (const TPNGObject* zero : {&no_rows, &negative}) {
-    const std::string text = FailureText([&] { zero->SavePngFile(path); });
+    const std::string text = FailureTextOf([&] { zero->SavePngFile(path); });
     EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
   }
-  EXPECT_EQ(FailureText([&] { palette_without_entries.SavePngFile(path); }),
+  EXPECT_EQ(FailureTextOf([&] { palette_without_entries.SavePngFile(path); }),
             png_messages::kInvalidPalette);
   EXPECT_TRUE(testing::ListFolder(dir.path()).empty());
-  EXPECT_EQ(FailureText([&] { fine.SavePngFile(missing_folder); }),
+  EXPECT_EQ(FailureTextOf([&] { fine.SavePngFile(missing_folder); }),
             CreateFailureText(missing_folder, ENOENT));
 }
 
@@ -268,7 +261,7 @@ TEST(PngEncode, MakeBlankRefusesPairsPngDoesNotAllow) {
   for (const auto& [type, depth] : invalid) {
     TPNGObject png;
     png.MakeBlank(6, 8, 2, 2);
-    EXPECT_EQ(FailureText([&] { png.MakeBlank(type, depth, 2, 2); }),
+    EXPECT_EQ(FailureTextOf([&] { png.MakeBlank(type, depth, 2, 2); }),
               png_messages::kInvalidImageType)
         << type << "/" << depth;
     EXPECT_EQ(png.PictureWidth(), 2);  // the picture is kept
@@ -278,7 +271,7 @@ TEST(PngEncode, MakeBlankRefusesPairsPngDoesNotAllow) {
 TEST(PngEncode, MakeBlankTooLargeRunsOutOfMemoryAndKeepsThePicture) {
   TPNGObject png;
   png.MakeBlank(2, 8, 3, 3);
-  EXPECT_EQ(FailureText([&] { png.MakeBlank(6, 16, INT32_MAX, INT32_MAX); }),
+  EXPECT_EQ(FailureTextOf([&] { png.MakeBlank(6, 16, INT32_MAX, INT32_MAX); }),
             png_messages::kOutOfMemory);
   EXPECT_EQ(png.PictureWidth(), 3);
   EXPECT_EQ(png.Type(), ColourType::kRgb);
