@@ -1,0 +1,158 @@
+// velmora-export on every PngSuite file and on crafted hostile sheets and
+// scenarios: the program always ends by itself with an exit code and a first
+// line that says why, and an export folder is either given a fresh, readable
+// pair or left as it was.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/error_text.h"
+#include "imaging/png_messages.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/png_oracle.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmora {
+namespace {
+
+using testing::ListFolder;
+using testing::ReadText;
+using testing::TempDir;
+using testing::WriteText;
+
+struct ProgramEnd {
+  bool exited = false;  // false: ended by a signal
+  int code = -1;
+  std::string err;
+};
+
+ProgramEnd RunExport(const std::vector<std::string>& args) {
+  TempDir capture;
+  std::vector<char*> argv{const_cast<char*>(VELMORA_EXPORT_BINARY)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen("/dev/null", "w", stdout) || !freopen(capture.File("err").c_str(), "w", stderr)) {
+      _exit(127);
+    }
+    execv(VELMORA_EXPORT_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status), WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+          ReadText(capture.File("err"))};
+}
+
+const std::string kEarlierNames = "earlier\r\n";
+
+class HostileCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteText(scenario_, "a 0 0 0 0 0 0 0 0\r\n");
+    WriteText(out_.File("dance.txt"), kEarlierNames);
+    WriteText(out_.File("dance.png"), "earlier picture");
+  }
+  void ExpectEarlierPair(const std::string& what) const {
+    EXPECT_EQ(ListFolder(out_.path()), (std::vector<std::string>{"dance.png", "dance.txt"}))
+        << what;
+    EXPECT_EQ(ReadText(out_.File("dance.txt")), kEarlierNames) << what;
+    EXPECT_EQ(ReadText(out_.File("dance.png")), "earlier picture") << what;
+  }
+
+  TempDir dir_;
+  TempDir out_;
+  const std::string scenario_ = dir_.File("scenario.txt");
+};
+
+// Every file of the suite, good or corrupt, as the sheet, cut into one cell.
+TEST_F(HostileCliTest, EveryPngSuiteFileEndsWithAFreshPairOrItsText) {
+  for (const std::string& name : ListFolder(VELMORA_PNGSUITE_DIR)) {
+    if (!name.ends_with(".png")) continue;
+    const ProgramEnd run = RunExport({testing::PngSuiteFile(name), scenario_, out_.path()});
+    ASSERT_TRUE(run.exited) << name << " ended by a signal";
+    if (name.starts_with("x")) {  // the suite's corrupt files
+      EXPECT_EQ(run.code, 1) << name << ": " << run.err;
+      EXPECT_NE(run.err.substr(0, run.err.find('\n')), "") << name;
+      ExpectEarlierPair(name);
+      continue;
+    }
+    ASSERT_EQ(run.code, 0) << name << ": " << run.err;
+    EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\n") << name;
+    const testing::OracleImage sheet = testing::OracleDecode(testing::PngSuiteFile(name));
+    const testing::OracleImage dance = testing::OracleDecode(out_.File("dance.png"));
+    EXPECT_EQ(dance.width, 8 * sheet.width) << name;
+    EXPECT_EQ(dance.height, sheet.height) << name;
+    SetUp();  // the earlier pair again for the next file
+  }
+}
+
+// Crafted sheets that ask for far more than they hold.
+TEST_F(HostileCliTest, HostileSheetsEndWithTheirText) {
+  namespace msg = png_messages;
+  const struct {
+    const char* label;
+    testing::PngBuilder file;
+    std::string first_line;
+  } cases[] = {
+      {"largest size, two rows",
+       testing::PngBuilder()
+           .Signature()
+           .Ihdr(65535, 65535, 8, 6)
+           .Idat(std::vector<std::uint8_t>(2 * (4 * 65535 + 1), 0))
+           .Iend(),
+       msg::kMissingImageParts},
+      {"beyond the largest size",
+       testing::PngBuilder().Signature().Ihdr(65536, 1, 8, 6).Idat({0, 0, 0, 0, 0}).Iend(),
+       msg::kSizeExceeded},
+      {"image data of 64 MB for one pixel",
+       testing::PngBuilder()
+           .Signature()
+           .Ihdr(1, 1, 8, 0)
+           .Idat(std::vector<std::uint8_t>(64u << 20, 0), 9)
+           .Iend(),
+       ""},
+  };
+  for (const auto& c : cases) {
+    const std::string sheet = dir_.File("hostile.png");
+    c.file.Save(sheet);
+    const ProgramEnd run = RunExport({sheet, scenario_, out_.path()});
+    ASSERT_TRUE(run.exited) << c.label;
+    if (c.first_line.empty()) {  // loads: a 1 x 1 black sheet
+      EXPECT_EQ(run.code, 0) << c.label << ": " << run.err;
+      EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\n");
+      SetUp();
+      continue;
+    }
+    EXPECT_EQ(run.code, 1) << c.label;
+    const std::string shown = ApplyFullStopRule(c.first_line);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), shown.substr(0, shown.find('\r'))) << c.label;
+    ExpectEarlierPair(c.label);
+  }
+}
+
+// A scenario file of binary noise with zero bytes and lines of 100 kB: the
+// editor lines are cut at their limit, nothing is a scenario line, and the
+// export writes an empty name list and a wholly transparent picture.
+TEST_F(HostileCliTest, NoiseScenarioGivesAnEmptyNameList) {
+  std::string noise;
+  for (int i = 0; i < 20; ++i) noise += std::string(100'000, static_cast<char>(0x80 + i)) + "\n";
+  noise += std::string("\0tail 0 0 0 0 0 0 0 0\r\n", 23);
+  WriteText(scenario_, noise);
+  std::vector<std::vector<std::uint8_t>> rows(4, std::vector<std::uint8_t>(4 * 4, 200));
+  testing::WriteBytes(dir_.File("sheet.png"), testing::MakePng(4, 4, 8, 6, rows));
+  const ProgramEnd run = RunExport({dir_.File("sheet.png"), scenario_, out_.path()});
+  ASSERT_TRUE(run.exited);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadText(out_.File("dance.txt")), "");
+  const testing::OracleImage dance = testing::OracleDecode(out_.File("dance.png"));
+  EXPECT_EQ(dance.width, 32u);
+  for (std::size_t i = 3; i < dance.rgba.size(); i += 4) ASSERT_EQ(dance.rgba[i], 0);
+}
+
+}  // namespace
+}  // namespace velmora
