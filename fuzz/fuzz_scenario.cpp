@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as a scenario: editor lines, tokens, integer text and
-// scenario lines, each checked against a property that must hold for any text.
+// Reads arbitrary bytes as a scenario: editor lines, tokens, integer text,
+// scenario lines and the scenario file, each checked against a property that
+// must hold for any text.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/scenario_file.h"
 #include "core/scenario_lines.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
@@ -20,14 +23,6 @@ using velmora::ParseIntegerText;
 using velmora::ParseScenarioLine;
 using velmora::ScenarioLine;
 using velmora::SplitTokens;
-
-#define FUZZ_CHECK(condition)                                                        \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
-      std::fprintf(stderr, "property failed: %s (line %d)\n", #condition, __LINE__); \
-      std::abort();                                                                  \
-    }                                                                                \
-  } while (false)
 
 bool IsBlank(char c) {
   const auto code = static_cast<unsigned char>(c);
@@ -164,10 +159,30 @@ void CheckEditorLines(std::string_view text, const std::vector<std::string>& lin
   FUZZ_CHECK(joined == normalised);
 }
 
+// A scenario file holds the text byte for byte; loading it gives the text
+// up to its first zero byte with every line break made CR LF.
+void CheckScenarioFile(std::string_view text) {
+  const std::string path = velmora::fuzzing::ScratchFolder() + "/scenario.txt";
+  velmora::SaveScenarioFile(path, std::string(text));
+  FUZZ_CHECK(velmora::fuzzing::ReadWhole(path) == text);
+  const std::string_view before_zero = text.substr(0, text.find('\0'));
+  std::string normalised;
+  for (std::size_t i = 0; i < before_zero.size(); ++i) {
+    if (!IsBreak(before_zero[i])) {
+      normalised += before_zero[i];
+      continue;
+    }
+    normalised += "\r\n";
+    if (before_zero[i] == '\r' && i + 1 < before_zero.size() && before_zero[i + 1] == '\n') ++i;
+  }
+  FUZZ_CHECK(velmora::LoadScenarioFile(path) == normalised);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckScenarioFile(text);
   CheckIntegerText(text);
   const std::vector<std::string> lines = EditorLinesOfText(text);
   CheckEditorLines(text, lines);
