@@ -28,7 +28,7 @@ std::optional<std::int32_t> ParseIntegerText(std::string_view text);
 struct ScenarioLine {
   enum class Kind { kNotScenarioLine, kSyntaxError, kScenarioLine };
   Kind kind = Kind::kNotScenarioLine;
-  std::string name;                    // kScenarioLine only
+  std::string name;                      // kScenarioLine only
   std::array<std::int32_t, 8> frames{};  // kScenarioLine only
   // kSyntaxError only: 1..8, the first token that is not integer text.
   int bad_token = 0;

@@ -23,9 +23,7 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw, int leve
   return out;
 }
 
-PngBuilder& PngBuilder::Signature() {
-  return Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
-}
+PngBuilder& PngBuilder::Signature() { return Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}); }
 
 static void AppendChunk(std::vector<std::uint8_t>& out, const std::string& type,
                         const std::vector<std::uint8_t>& data, bool bad_crc) {
@@ -34,7 +32,8 @@ static void AppendChunk(std::vector<std::uint8_t>& out, const std::string& type,
   std::vector<std::uint8_t> body(type.begin(), type.end());
   body.insert(body.end(), data.begin(), data.end());
   out.insert(out.end(), body.begin(), body.end());
-  std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+  std::uint32_t crc =
+      static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
   if (bad_crc) crc ^= 1;
   auto c = Be32(crc);
   out.insert(out.end(), c.begin(), c.end());

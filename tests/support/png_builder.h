@@ -34,9 +34,9 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw, int leve
 
 // A complete non-interlaced file from pixel rows already in PNG sample order
 // (filter byte 0 is added before each row).
-std::vector<std::uint8_t> MakePng(std::uint32_t width, std::uint32_t height, int bit_depth,
-                                  int colour_type, const std::vector<std::vector<std::uint8_t>>& rows,
-                                  const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>&
-                                      chunks_before_idat = {});
+std::vector<std::uint8_t> MakePng(
+    std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+    const std::vector<std::vector<std::uint8_t>>& rows,
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks_before_idat = {});
 
 }  // namespace velmora::testing

@@ -39,7 +39,7 @@ OracleImage OracleDecode(const std::string& path) {
   img.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   img.channels = png_get_channels(png, info);
 
-  png_set_packing(png);  // one sample per byte below 8 bits
+  png_set_packing(png);                        // one sample per byte below 8 bits
   if (img.bit_depth == 16) png_set_swap(png);  // little-endian 16-bit in memory
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
