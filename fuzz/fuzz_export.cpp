@@ -1,11 +1,10 @@
 // Runs whole exports from arbitrary bytes: the first byte picks the sheet (an
-// RGBA sheet or an RGB sheet with a key colour) and how many bytes the disk
-// takes before it is full; then come the H text, a line break, the V text, a
-// line break and the scenario text. Whatever the input, the export folder
-// holds exactly dance.txt and dance.png afterwards: fresh and matching the
-// scenario after "Done.", the earlier pair after any other end (only a full
-// disk while dance.png is written may leave the fresh name list beside the
-// earlier picture).
+// RGBA sheet, a grey-with-alpha sheet or an RGB sheet with a key colour) and
+// how many bytes the disk takes before it is full; then come the H text, a line break, the V text,
+// a line break and the scenario text. Whatever the input, the export folder holds exactly dance.txt
+// and dance.png afterwards: fresh and matching the scenario after "Done.", the earlier pair after
+// any other end (only a full disk while dance.png is written may leave the fresh name list beside
+// the earlier picture).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,19 +38,25 @@ constexpr int kSide = 8;
 const std::string kEarlierNames = "earlier\r\n";
 
 // Writes an 8 x 8 sheet through the program's own encoder and loads it.
-// RGBA: every pixel differs and a diagonal is fully transparent. RGB: the
-// top-left pixel is magenta, and so is every pixel on that diagonal.
-void MakeSheet(BasePatternSheet& sheet, bool alpha, const std::string& path) {
+// RGBA and grey with alpha: every pixel differs and a diagonal is fully
+// transparent. RGB: the top-left pixel is magenta, and so is every pixel on
+// that diagonal.
+void MakeSheet(BasePatternSheet& sheet, int colour_type, const std::string& path) {
   TPNGObject png;
-  png.MakeBlank(alpha ? 6 : 2, 8, kSide, kSide);
+  png.MakeBlank(colour_type, 8, kSide, kSide);
+  const bool key = colour_type == 2;
   for (int y = 0; y < kSide; ++y) {
     std::uint8_t* colour = png.ColourRow(y);
     for (int x = 0; x < kSide; ++x) {
       const bool diagonal = x == y;
-      colour[3 * x + 0] = static_cast<std::uint8_t>(diagonal && !alpha ? 255 : 16 * x);
-      colour[3 * x + 1] = static_cast<std::uint8_t>(diagonal && !alpha ? 0 : 16 * y + 1);
-      colour[3 * x + 2] = static_cast<std::uint8_t>(diagonal && !alpha ? 255 : 8 * (x ^ y));
-      if (alpha) png.AlphaRow(y)[x] = static_cast<std::uint8_t>(diagonal ? 0 : 30 * x + y);
+      if (colour_type == 4) {
+        colour[x] = static_cast<std::uint8_t>(8 * x + y);
+      } else {
+        colour[3 * x + 0] = static_cast<std::uint8_t>(diagonal && key ? 255 : 16 * x);
+        colour[3 * x + 1] = static_cast<std::uint8_t>(diagonal && key ? 0 : 16 * y + 1);
+        colour[3 * x + 2] = static_cast<std::uint8_t>(diagonal && key ? 255 : 8 * (x ^ y));
+      }
+      if (!key) png.AlphaRow(y)[x] = static_cast<std::uint8_t>(diagonal ? 0 : 30 * x + y);
     }
   }
   png.SavePngFile(path);
@@ -59,11 +64,12 @@ void MakeSheet(BasePatternSheet& sheet, bool alpha, const std::string& path) {
 }
 
 struct Sheets {
-  BasePatternSheet rgba, rgb;
+  BasePatternSheet rgba, grey_alpha, rgb;
   std::string folder, earlier_png;
   Sheets() {
-    MakeSheet(rgba, true, ScratchFolder() + "/rgba.png");
-    MakeSheet(rgb, false, ScratchFolder() + "/rgb.png");
+    MakeSheet(rgba, 6, ScratchFolder() + "/rgba.png");
+    MakeSheet(grey_alpha, 4, ScratchFolder() + "/grey-alpha.png");
+    MakeSheet(rgb, 2, ScratchFolder() + "/rgb.png");
     earlier_png = ReadWhole(ScratchFolder() + "/rgb.png");
     folder = ScratchFolder() + "/export";
     std::filesystem::create_directory(folder);
@@ -141,10 +147,14 @@ void CheckDancePicture(const std::string& path, const BasePatternSheet& sheet,
           FUZZ_CHECK(cx >= 0 && cy >= 0 && cx + w <= kSide && cy + h <= kSide);
           const std::int32_t sy = static_cast<std::int32_t>(cy + k);
           const std::int64_t sx = cx + j;
-          const std::uint8_t* in =
-              alpha_path ? sheet.Image().ColourRow(sy) + 3 * sx : sheet.PreviewRow(sy) + 3 * sx;
-          FUZZ_CHECK(out[3 * j] == in[0] && out[3 * j + 1] == in[1] && out[3 * j + 2] == in[2]);
-          const bool is_key = in[0] == key.b && in[1] == key.g && in[2] == key.r;
+          // Grey with alpha gives its one grey byte to all three colour samples.
+          const bool grey = sheet.Image().Type() == velmora::ColourType::kGreyAlpha;
+          const std::uint8_t* in = !alpha_path ? sheet.PreviewRow(sy) + 3 * sx
+                                   : grey      ? sheet.Image().ColourRow(sy) + sx
+                                               : sheet.Image().ColourRow(sy) + 3 * sx;
+          const std::uint8_t b = in[0], g = grey ? in[0] : in[1], r = grey ? in[0] : in[2];
+          FUZZ_CHECK(out[3 * j] == b && out[3 * j + 1] == g && out[3 * j + 2] == r);
+          const bool is_key = b == key.b && g == key.g && r == key.r;
           const std::uint8_t a = alpha_path ? sheet.Image().AlphaRow(sy)[sx] : (is_key ? 0 : 255);
           FUZZ_CHECK(out_alpha[j] == a);
         }
@@ -158,7 +168,9 @@ void CheckDancePicture(const std::string& path, const BasePatternSheet& sheet,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const Sheets& sheets = TheSheets();
-  const BasePatternSheet& sheet = (data[0] & 1) ? sheets.rgb : sheets.rgba;
+  const BasePatternSheet& sheet = (data[0] & 1)    ? sheets.rgb
+                                  : (data[0] & 16) ? sheets.grey_alpha
+                                                   : sheets.rgba;
   const std::optional<std::size_t> room = DiskRoom(data[0]);
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string across_text(TakeLine(rest));
