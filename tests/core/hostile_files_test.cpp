@@ -127,11 +127,16 @@ TEST_F(HostileFilesTest, FullDiskWhileSavingAScenarioKeepsTheEarlierOne) {
   ExpectEarlierFiles(kEarlierNames);
 }
 
-// Every inode taken by the folder and its three files: not even the
-// temporary file can be made, and the user is told which file could not be.
+// Every inode of the disk taken (by the folder, its three files and fillers):
+// not even the temporary file can be made, and the user is told which file.
 TEST_F(HostileFilesTest, NoFreeInodeFailsToCreateWithTheFullPath) {
   if (!MountDisk("size=64k,nr_inodes=4")) GTEST_SKIP() << "needs root to mount a tmpfs";
-  ASSERT_FALSE(std::ofstream(File("probe")).is_open()) << "the tmpfs still has a free inode";
+  // Kernels differ in what the root folder takes: fill whatever is left.
+  std::vector<std::string> fillers;
+  while (fillers.size() < 64 && std::ofstream(File("filler" + std::to_string(fillers.size())))) {
+    fillers.push_back(File("filler" + std::to_string(fillers.size())));
+  }
+  ASSERT_LT(fillers.size(), 64u) << "the tmpfs does not run out of inodes";
   EXPECT_EQ(ExportText({"new 0 0 0 0 0 0 0 0"}), CreateFailureText(File("dance.txt"), ENOSPC));
   EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(File("scenario.txt"), "run 0 0 0 0 0 0 0 0"); }),
             CreateFailureText(File("scenario.txt"), ENOSPC));
@@ -140,6 +145,7 @@ TEST_F(HostileFilesTest, NoFreeInodeFailsToCreateWithTheFullPath) {
   EXPECT_EQ(FailureTextOf([&] { picture.SavePngFile(File("dance.png")); }),
             CreateFailureText(File("dance.png"), ENOSPC));
   EXPECT_TRUE(messages_.empty());
+  for (const std::string& filler : fillers) std::filesystem::remove(filler);
   ExpectEarlierFiles(kEarlierNames);
 }
 
