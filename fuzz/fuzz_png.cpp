@@ -76,6 +76,31 @@ void CheckLoadedSheet(const BasePatternSheet& sheet) {
   FUZZ_CHECK(key.b == top[0] && key.g == top[1] && key.r == top[2]);
 }
 
+// The component itself, after a failed decode, keeps what it had decoded:
+// either nothing (empty) or the header's size with rows that can all be read.
+void CheckFailedImage(const std::string& path, const std::string& text) {
+  velmora::TPNGObject image;
+  try {
+    image.LoadPngFile(path);
+  } catch (const velmora::Failure& failure) {
+    FUZZ_CHECK(failure.Text() == text);
+  }
+  if (!image.HasHeader()) {
+    FUZZ_CHECK(image.PictureWidth() == 0 && image.PictureHeight() == 0);
+    return;
+  }
+  const std::int32_t width = image.PictureWidth();
+  const std::int32_t height = image.PictureHeight();
+  FUZZ_CHECK(width >= 1 && height >= 1 && width <= 65535 && height <= 65535);
+  // Untouched rows of a huge picture are not read: that would make them real.
+  if (image.ColourStride() * static_cast<std::size_t>(height) > (8u << 20)) return;
+  volatile unsigned sink = 0;
+  for (std::int32_t r = 0; r < height; ++r) {
+    sink = sink + Touch(image.ColourRow(r), image.ColourStride());
+    if (const std::uint8_t* alpha = image.AlphaRow(r)) sink = sink + Touch(alpha, width);
+  }
+}
+
 std::uint32_t ReadBe32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
@@ -118,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // All or nothing: a failed load leaves the new sheet empty.
     FUZZ_CHECK(!sheet.HasPreview() && sheet.Width() == 0 && sheet.Height() == 0);
+    CheckFailedImage(path, failure.Text());
     return 0;
   }
   CheckLoadedSheet(sheet);
