@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,9 @@ struct ExitCase {
   int exit_code;
   std::string first_line;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.label; }
 
 class ExitCodeTest : public VelmoraExportTest, public ::testing::WithParamInterface<ExitCase> {};
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -186,6 +187,9 @@ struct NameListCase {
   std::vector<bool> band_blank;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const NameListCase& c, std::ostream* os) { *os << c.label; }
+
 class NameListTest : public DanceExportTest, public ::testing::WithParamInterface<NameListCase> {};
 
 TEST_P(NameListTest, WritesScenarioLineNamesAndBlanksOtherBands) {
@@ -223,6 +227,9 @@ struct CountCase {
   std::string h, v;
   std::optional<std::int32_t> dance_width;  // nullopt: "wrong parameter."
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.label; }
 
 class CountTextTest : public DanceExportTest, public ::testing::WithParamInterface<CountCase> {};
 
@@ -263,6 +270,9 @@ struct FrameCase {
   std::string frame;
   std::optional<std::pair<int, int>> cell;  // its top-left corner; nullopt: a syntax error
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.label; }
 
 class FrameIndexTest : public DanceExportTest, public ::testing::WithParamInterface<FrameCase> {};
 
@@ -311,6 +321,9 @@ struct PixelCase {
   std::vector<Rgba> sheet;  // one row; the first pixel is the key colour
   std::vector<Rgba> arrives;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.label; }
 
 class PixelPathTest : public DanceExportTest, public ::testing::WithParamInterface<PixelCase> {};
 
@@ -405,6 +418,9 @@ struct FailingExportCase {
   std::string h;
   std::vector<std::string> lines;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FailingExportCase& c, std::ostream* os) { *os << c.label; }
 
 class FailingExportTest : public DanceExportTest,
                           public ::testing::WithParamInterface<FailingExportCase> {};
