@@ -156,7 +156,14 @@ void TForm1::CreateMenu() {
   connect(Quit1, &QAction::triggered, this, &TForm1::Quit1Click);
 }
 
-void TForm1::FormCreate() { sheet_ = std::make_unique<BasePatternSheet>(); }
+void TForm1::FormCreate() {
+  sheet_ = std::make_unique<BasePatternSheet>();
+  Image1->ShowSheet(sheet_.get());
+}
+
+// The preview widget outlives the sheet by a moment (child widgets go last):
+// it must not paint from it meanwhile.
+TForm1::~TForm1() { Image1->ShowSheet(nullptr); }
 
 void TForm1::Open1Click() {
   RunCommand(dialogs_, title_, [this] {
@@ -164,7 +171,7 @@ void TForm1::Open1Click() {
     if (!path) return;
     open_file_name_ = *path;
     sheet_->LoadSheet(Bytes(*path));
-    Image1->SetPicture(*sheet_->Preview());
+    Image1->ShowSheet(sheet_.get());
   });
 }
 

@@ -24,6 +24,7 @@ class TForm1 : public QMainWindow {
  public:
   // The window asks the user through `dialogs`, which must outlive it.
   explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TForm1() override;
 
   // The controls, named as in the design.
   QLabel* Label1;

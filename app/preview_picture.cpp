@@ -2,14 +2,23 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <new>
 
+#include "core/base_pattern_sheet.h"
 #include "imaging/bitmap.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kEmptySide = 105;  // the size of the image before it holds a picture
+constexpr int kBytesPerPixel = 3;
+
+// The rows of `area` inside the bitmap, seen in place as an image: no pixel
+// is copied.
+QImage ViewOf(const Bitmap& bitmap, const QRect& area) {
+  return QImage(bitmap.Row(area.top()) + static_cast<qsizetype>(area.left()) * kBytesPerPixel,
+                area.width(), area.height(), static_cast<qsizetype>(bitmap.Stride()),
+                QImage::Format_BGR888);
+}
 
 }  // namespace
 
@@ -18,31 +27,29 @@ PreviewPicture::PreviewPicture(QWidget* parent) : QWidget(parent) {
   setFixedSize(kEmptySide, kEmptySide);
 }
 
-QImage ImageOfBitmap(const Bitmap& bitmap) {
-  if (bitmap.Empty()) return {};
-  const QImage rows(bitmap.Row(0), bitmap.Width(), bitmap.Height(),
-                    static_cast<qsizetype>(bitmap.Stride()), QImage::Format_BGR888);
-  QImage picture = rows.convertToFormat(QImage::Format_RGB32);
-  if (picture.isNull()) throw std::bad_alloc();  // Qt reports no memory as a null image
-  return picture;
+const Bitmap* PreviewPicture::Shown() const {
+  const Bitmap* bitmap = sheet_ != nullptr ? sheet_->Preview() : nullptr;
+  return bitmap != nullptr && !bitmap->Empty() ? bitmap : nullptr;
 }
 
-void PreviewPicture::SetPicture(const Bitmap& bitmap) {
-  QImage picture = ImageOfBitmap(bitmap);
-  picture_.swap(picture);
-  if (picture_.isNull()) {
+void PreviewPicture::ShowSheet(const BasePatternSheet* sheet) {
+  sheet_ = sheet;
+  const Bitmap* bitmap = Shown();
+  if (bitmap == nullptr) {
     setFixedSize(kEmptySide, kEmptySide);
   } else {
-    setFixedSize(picture_.size());
+    setFixedSize(bitmap->Width(), bitmap->Height());
   }
   update();
 }
 
 void PreviewPicture::paintEvent(QPaintEvent* event) {
-  if (picture_.isNull()) return;
+  const Bitmap* bitmap = Shown();
+  if (bitmap == nullptr) return;
+  const QRect exposed = event->rect() & QRect(0, 0, bitmap->Width(), bitmap->Height());
+  if (exposed.isEmpty()) return;
   QPainter painter(this);
-  const QRect exposed = event->rect() & picture_.rect();
-  painter.drawImage(exposed.topLeft(), picture_, exposed);
+  painter.drawImage(exposed.topLeft(), ViewOf(*bitmap, exposed));
 }
 
 }  // namespace velmora

@@ -1,12 +1,13 @@
 #pragma once
-// Image1: the preview copy shown unscaled from its top-left corner. The
-// picture is converted once when it is set; painting copies only the part
-// that is exposed, so scrolling a large sheet stays smooth.
-#include <QImage>
+// Image1: the sheet's preview copy shown unscaled from its top-left corner.
+// Nothing is converted when a sheet is opened: each paint reads the exposed
+// part of the preview copy straight from the sheet, so Open costs no second
+// copy of a huge picture and scrolling stays smooth.
 #include <QWidget>
 
 namespace velmora {
 
+class BasePatternSheet;
 class Bitmap;
 
 class PreviewPicture : public QWidget {
@@ -15,18 +16,18 @@ class PreviewPicture : public QWidget {
  public:
   explicit PreviewPicture(QWidget* parent = nullptr);
 
-  // Takes a copy of the bitmap and the bitmap's size.
-  void SetPicture(const Bitmap& bitmap);
-  const QImage& Picture() const { return picture_; }
+  // Shows the preview copy of `sheet` (which outlives this widget), whatever
+  // copy the sheet holds at the time of each paint. Call it again after a
+  // load to take the new picture's size.
+  void ShowSheet(const BasePatternSheet* sheet);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage picture_;
-};
+  const Bitmap* Shown() const;
 
-// The bitmap (B, G, R rows from the top) as a 32-bit image ready to paint.
-QImage ImageOfBitmap(const Bitmap& bitmap);
+  const BasePatternSheet* sheet_ = nullptr;
+};
 
 }  // namespace velmora

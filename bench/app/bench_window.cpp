@@ -139,17 +139,6 @@ void BM_PeerQtReaderToPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerQtReaderToPainted)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// The part of Open that is the window's own: the preview copy made paintable.
-void BM_ConvertPreviewOnce(benchmark::State& state) {
-  BasePatternSheet sheet;
-  sheet.LoadSheet(LargeSheet().toStdString());
-  for (auto _ : state) {
-    QImage picture = ImageOfBitmap(*sheet.Preview());
-    benchmark::DoNotOptimize(picture.constBits());
-  }
-}
-BENCHMARK(BM_ConvertPreviewOnce)->Unit(benchmark::kMillisecond);
-
 // One frame of scrolling the large preview: move both bars, repaint the view.
 void BM_ScrollLargePreviewFrame(benchmark::State& state) {
   PreparedDialogs dialogs;

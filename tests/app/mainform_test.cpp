@@ -31,6 +31,11 @@ QByteArray ReadFile(const QString& path) {
   return file.readAll();
 }
 
+// What the widget paints in `area` (all of it by default), as 32-bit pixels.
+QImage Painted(QWidget& widget, const QRect& area = QRect(QPoint(0, 0), QSize(-1, -1))) {
+  return widget.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
@@ -191,14 +196,19 @@ class MainFormTest : public QObject {
     QCOMPARE(form_->Image1->size(), QSize(32, 32));
     QVERIFY(!form_->ScrollBox1->horizontalScrollBar()->isVisible());
     QVERIFY(!form_->ScrollBox1->verticalScrollBar()->isVisible());
-    // The picture shows the preview copy's own colours (B, G, R bytes).
+    // The picture shows the preview copy's own colours (B, G, R bytes), and
+    // a part painted alone (as when scrolled into view) shows its own pixels.
+    const QImage whole = Painted(*form_->Image1);
+    const QImage part = Painted(*form_->Image1, QRect(17, 13, 15, 19));
+    QCOMPARE(whole.size(), QSize(32, 32));
     for (int y : {0, 13, 31}) {
       const std::uint8_t* row = form_->Sheet().PreviewRow(y);
       for (int x : {0, 17, 31}) {
-        const QRgb shown = form_->Image1->Picture().pixel(x, y);
+        const QRgb shown = whole.pixel(x, y);
         QCOMPARE(qBlue(shown), int(row[3 * x]));
         QCOMPARE(qGreen(shown), int(row[3 * x + 1]));
         QCOMPARE(qRed(shown), int(row[3 * x + 2]));
+        if (x >= 17 && y >= 13) QCOMPARE(part.pixel(x - 17, y - 13), shown);
       }
     }
 
@@ -243,7 +253,7 @@ class MainFormTest : public QObject {
   void failedOpenKeepsSheetAndPreview() {
     dialogs_->open_answers = {PngSuiteFile("basn0g01.png")};
     form_->Open1->trigger();
-    const QImage before = form_->Image1->Picture();
+    const QImage before = Painted(*form_->Image1);
     QCOMPARE(before.size(), QSize(32, 32));
 
     const QString missing = folder_->filePath("no such sheet.png");
@@ -257,7 +267,7 @@ class MainFormTest : public QObject {
              qPrintable(dialogs_->errors[0].text));
     QCOMPARE(form_->OpenDialogFileName(), missing);  // confirmed, so remembered
     QCOMPARE(form_->Sheet().Width(), 32);
-    QCOMPARE(form_->Image1->Picture(), before);
+    QCOMPARE(Painted(*form_->Image1), before);
 
     // A file that is no PNG fails too, and the program goes on.
     const QString not_png = folder_->filePath("text.png");
@@ -265,7 +275,7 @@ class MainFormTest : public QObject {
     dialogs_->open_answers = {not_png};
     form_->Open1->trigger();
     QCOMPARE(dialogs_->errors.size(), std::size_t{2});
-    QCOMPARE(form_->Image1->Picture(), before);
+    QCOMPARE(Painted(*form_->Image1), before);
   }
 
   void scenarioRoundTrip() {
