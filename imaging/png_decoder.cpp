@@ -70,9 +70,9 @@ void ReadGamma(std::span<const std::uint8_t> data, Picture& picture) {
 
 }  // namespace
 
-void DecodePng(std::span<const std::uint8_t> file, Picture& picture) {
-  if (!png_decode::HasPngSignature(file)) throw Failure(msg::kInvalidSignature);
-  png_decode::ChunkReader reader(file.subspan(8));
+void DecodePng(const png_decode::ReadSome& file, Picture& picture) {
+  png_decode::ChunkReader reader(file);
+  if (!reader.ReadSignature()) throw Failure(msg::kInvalidSignature);
 
   const png_decode::PngChunk first = reader.Next();
   if (first.type != kIhdr) throw Failure(msg::kIhdrNotFirst);

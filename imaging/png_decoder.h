@@ -1,9 +1,7 @@
 #pragma once
-// Decodes a whole PNG file held in memory into a picture, chunk by chunk.
-#include <cstdint>
-#include <span>
-
+// Decodes a PNG file into a picture, chunk by chunk as they are read.
 #include "imaging/picture.h"
+#include "imaging/png_decode_chunks.h"
 
 namespace velmora {
 
@@ -11,6 +9,6 @@ namespace velmora {
 // the IHDR chunk is accepted the picture stays empty; after that it has the
 // file's size and kind, and a later failure leaves the rows decoded so far in
 // place, every other byte 0.
-void DecodePng(std::span<const std::uint8_t> file, Picture& picture);
+void DecodePng(const png_decode::ReadSome& file, Picture& picture);
 
 }  // namespace velmora

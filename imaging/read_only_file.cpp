@@ -25,7 +25,6 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) : path_(path) {
     ::close(fd_);
     throw Failure(OpenFailureText(path, err));
   }
-  if (S_ISREG(info.st_mode)) size_hint_ = static_cast<std::size_t>(info.st_size);
 }
 
 ReadOnlyFile::~ReadOnlyFile() { ::close(fd_); }

@@ -15,15 +15,12 @@ class ReadOnlyFile {
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-  // The size of a regular file; 0 for anything else (a pipe, a device).
-  std::size_t SizeHint() const { return size_hint_; }
   // Reads up to `size` bytes into `buffer`; 0 at the end of the file.
   std::size_t ReadSome(void* buffer, std::size_t size);
 
  private:
   std::string path_;
   int fd_ = -1;
-  std::size_t size_hint_ = 0;
 };
 
 }  // namespace velmora

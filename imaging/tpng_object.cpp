@@ -10,30 +10,6 @@
 
 namespace velmora {
 
-namespace {
-
-// The whole content of an open file, read one byte past its size so that the
-// end is seen without regrowing; a file that grows meanwhile is read on in steps.
-std::vector<std::uint8_t> ReadWhole(ReadOnlyFile& file) {
-  std::vector<std::uint8_t> bytes;
-  std::size_t got = 0;
-  try {
-    bytes.resize(CheckedAdd(file.SizeHint(), 1));
-    for (;;) {
-      if (got == bytes.size()) bytes.resize(CheckedAdd(bytes.size(), 65536));
-      const std::size_t n = file.ReadSome(bytes.data() + got, bytes.size() - got);
-      if (n == 0) break;
-      got += n;
-    }
-  } catch (const std::bad_alloc&) {
-    throw Failure(png_messages::kOutOfMemory);
-  }
-  bytes.resize(got);
-  return bytes;
-}
-
-}  // namespace
-
 void TPNGObject::CreateEmptyImage() {
   // The compression level is a setting of the component, not of its picture.
   const int level = picture_.compression_level;
@@ -45,9 +21,10 @@ void TPNGObject::CreateEmptyImage() {
 void TPNGObject::LoadPngFile(const std::string& path) {
   ReadOnlyFile file(path);
   CreateEmptyImage();
-  const std::vector<std::uint8_t> bytes = ReadWhole(file);
   try {
-    DecodePng(bytes, picture_);
+    DecodePng(
+        [&file](std::uint8_t* buffer, std::size_t size) { return file.ReadSome(buffer, size); },
+        picture_);
   } catch (const std::bad_alloc&) {
     throw Failure(png_messages::kOutOfMemory);
   }

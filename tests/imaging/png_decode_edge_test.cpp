@@ -1,7 +1,9 @@
 // Decoder edge cases: the gamma table, 16-bit high bytes, widened 2-bit grey,
-// huge declared sizes, and the empty component.
+// huge declared sizes, chunks of many megabytes, and the empty component.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+
+#include <random>
 
 #include "imaging/failure.h"
 #include "imaging/png_messages.h"
@@ -207,6 +209,53 @@ TEST(PngDecodeHugeSize, TinyFileDeclaringTheLargestSizeFailsWithoutTouchingItsRo
   if (kRssMeaningful) {
     EXPECT_LT(PeakRssKiB() - before, 64 * 1024);
   }
+}
+
+// The file is read a chunk at a time: a single IDAT of several megabytes
+// (stored, not compressed) arrives whole, and one cut inside it, or a length
+// that promises more than the file holds, is a CRC failure.
+TEST(PngDecodeLargeChunk, ChunkOfMegabytesDecodesAndACutInsideItFails) {
+  constexpr std::uint32_t kSide = 1024;
+  std::mt19937 random(7);
+  Bytes raw;
+  for (std::uint32_t y = 0; y < kSide; ++y) {
+    raw.push_back(0);
+    for (std::uint32_t i = 0; i < kSide * 4; ++i)
+      raw.push_back(static_cast<std::uint8_t>(random()));
+  }
+  const Bytes stored = testing::Deflate(raw, 0);
+  ASSERT_GT(stored.size(), 4u << 20);
+  auto file = [&] {
+    return PngBuilder().Signature().Ihdr(kSide, kSide, 8, 6).Chunk("IDAT", stored);
+  };
+
+  const TPNGObject png = Load(file().Iend().data());
+  for (std::uint32_t y : {0u, 511u, 1023u}) {
+    const std::uint8_t* in = raw.data() + y * (kSide * 4 + 1) + 1;
+    for (std::uint32_t x : {0u, 700u, 1023u}) {
+      const std::uint8_t* colour = png.ColourRow(static_cast<std::int32_t>(y)) + 3 * x;
+      EXPECT_EQ(Bytes(colour, colour + 3), (Bytes{in[4 * x + 2], in[4 * x + 1], in[4 * x]}));
+      EXPECT_EQ(png.AlphaRow(static_cast<std::int32_t>(y))[x], in[4 * x + 3]);
+    }
+  }
+
+  const auto outcome = [](const Bytes& bytes) {
+    try {
+      Load(bytes);
+    } catch (const Failure& f) {
+      return f.Text();
+    }
+    return std::string("(decoded)");
+  };
+  EXPECT_EQ(outcome(file().Truncate(stored.size() / 2).data()), msg::kCrcError);
+  EXPECT_EQ(outcome(PngBuilder()
+                        .Signature()
+                        .Ihdr(kSide, kSide, 8, 6)
+                        .Bytes(Be32(0x7FFFFFFFu))
+                        .Bytes({'I', 'D', 'A', 'T'})
+                        .Bytes(stored)
+                        .data()),
+            msg::kCrcError);
 }
 
 TEST(PngDecodeEmpty, RowAccessFailsWhileEmpty) {
