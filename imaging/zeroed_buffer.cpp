@@ -1,11 +1,30 @@
 #include "imaging/zeroed_buffer.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 #include "imaging/failure.h"
 #include "imaging/png_messages.h"
 
 namespace velmora {
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Asks for the block's whole 2 MiB spans to be backed by huge pages as they
+// are first written: one fault instead of 512 each, which makes filling a
+// large picture markedly faster. Pages never touched still cost nothing.
+// Only a hint: where the system declines, the block works as it is.
+void PreferHugePages(std::uint8_t* block, std::size_t size) {
+  if (size < 2 * kHugePage) return;
+  const auto start = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 ZeroedBuffer::ZeroedBuffer(std::size_t size) {
   if (size == 0) return;
@@ -14,6 +33,7 @@ ZeroedBuffer::ZeroedBuffer(std::size_t size) {
   if (p == nullptr) throw Failure(png_messages::kOutOfMemory);
   data_.reset(p);
   size_ = size;
+  PreferHugePages(p, size);
 }
 
 void ZeroedBuffer::Free::operator()(std::uint8_t* p) const noexcept { std::free(p); }
