@@ -50,7 +50,8 @@ void Bitmap::SetSize(std::int32_t width, std::int32_t height) {
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
   const std::size_t stride = StrideFor(width);
-  ZeroedBuffer pixels(CheckedMul(stride, static_cast<std::size_t>(height)));
+  ZeroedBuffer pixels(CheckedMul(stride, static_cast<std::size_t>(height)),
+                      FirstWrites::kFrontToBack);
   // White everywhere first (white is in every table), then the kept corner.
   if (!pixels.empty()) std::memset(pixels.data(), 255, pixels.size());
   const std::int32_t keep_rows = std::min(height, height_);

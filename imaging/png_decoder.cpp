@@ -31,9 +31,12 @@ void AcceptHeader(const png_decode::PngHeader& h, Picture& picture) {
   const std::size_t bits =
       CheckedMul(h.width, static_cast<std::size_t>(ColourRowBitsPerPixel(type, h.bit_depth)));
   const std::size_t stride = CheckedAdd(bits, 31) / 32 * 4;
-  ZeroedBuffer colour(CheckedMul(stride, h.height));
+  // Rows arrive in order unless interlaced; an interlaced file's first passes
+  // reach rows all over the picture, where only the written pages may cost.
+  const FirstWrites writes = h.interlaced ? FirstWrites::kScattered : FirstWrites::kFrontToBack;
+  ZeroedBuffer colour(CheckedMul(stride, h.height), writes);
   const bool has_alpha = type == ColourType::kGreyAlpha || type == ColourType::kRgbAlpha;
-  ZeroedBuffer alpha(has_alpha ? CheckedMul(h.width, h.height) : 0);
+  ZeroedBuffer alpha(has_alpha ? CheckedMul(h.width, h.height) : 0, writes);
 
   picture.has_header = true;
   picture.width = static_cast<std::int32_t>(h.width);

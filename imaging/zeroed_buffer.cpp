@@ -15,8 +15,8 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Asks for the block's whole 2 MiB spans to be backed by huge pages as they
 // are first written: one fault instead of 512 each, which makes filling a
-// large picture markedly faster. Pages never touched still cost nothing.
-// Only a hint: where the system declines, the block works as it is.
+// large picture markedly faster. Only a hint: where the system declines, the
+// block works as it is.
 void PreferHugePages(std::uint8_t* block, std::size_t size) {
   if (size < 2 * kHugePage) return;
   const auto start = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
@@ -26,14 +26,14 @@ void PreferHugePages(std::uint8_t* block, std::size_t size) {
 
 }  // namespace
 
-ZeroedBuffer::ZeroedBuffer(std::size_t size) {
+ZeroedBuffer::ZeroedBuffer(std::size_t size, FirstWrites writes) {
   if (size == 0) return;
   // calloc maps large blocks straight from the system as untouched zero pages.
   auto* p = static_cast<std::uint8_t*>(std::calloc(size, 1));
   if (p == nullptr) throw Failure(png_messages::kOutOfMemory);
   data_.reset(p);
   size_ = size;
-  PreferHugePages(p, size);
+  if (writes == FirstWrites::kFrontToBack) PreferHugePages(p, size);
 }
 
 void ZeroedBuffer::Free::operator()(std::uint8_t* p) const noexcept { std::free(p); }

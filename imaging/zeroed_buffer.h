@@ -7,11 +7,21 @@
 
 namespace velmora {
 
+// How a buffer's bytes will first be written.
+enum class FirstWrites {
+  // Anywhere, perhaps sparsely: only the pages written cost memory.
+  kScattered,
+  // All of it, or a front part, in order: its large spans may be backed by
+  // huge pages, one page fault instead of 512, at the cost of at most one
+  // huge page beyond the last byte written.
+  kFrontToBack,
+};
+
 class ZeroedBuffer {
  public:
   ZeroedBuffer() = default;
   // Throws Failure("メモリが足りません") when the memory cannot be had.
-  explicit ZeroedBuffer(std::size_t size);
+  explicit ZeroedBuffer(std::size_t size, FirstWrites writes = FirstWrites::kScattered);
 
   std::uint8_t* data() { return data_.get(); }
   const std::uint8_t* data() const { return data_.get(); }

@@ -207,5 +207,27 @@ TEST(HostileDecode, ImageDataFillsNoMoreRowsThanItHolds) {
   ExpectBoundedPeak(outcome, "65535 x 65535 grey with 100 MB of image data", SecondsSince(start));
 }
 
+// An interlaced picture's first pass writes every eighth row across the whole
+// picture: a file of some 20 kB that holds just that pass must cost the rows
+// it reaches (an eighth of 1 GB), not the whole picture.
+TEST(HostileDecode, FirstInterlacePassCostsOnlyTheRowsItReaches) {
+  constexpr std::uint32_t kWidth = 65535;
+  constexpr std::uint32_t kHeight = 16384;
+  // Pass 1 holds every eighth pixel of every eighth row, each row led by its filter byte.
+  constexpr std::size_t kPassOne = std::size_t{(kHeight + 7) / 8} * (1 + (kWidth + 7) / 8);
+  testing::TempDir dir;
+  PngBuilder b;
+  b.Signature().Ihdr(kWidth, kHeight, 8, 0, 1);
+  b.Chunk("IDAT", DeflateWithZeros({}, kPassOne)).Iend().Save(dir.File("pass.png"));
+  EXPECT_LT(testing::ReadBytes(dir.File("pass.png")).size(), 64u << 10);
+
+  const auto start = std::chrono::steady_clock::now();
+  const testing::ChildOutcome outcome = LoadInChild(dir.File("pass.png"));
+  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+  EXPECT_TRUE(outcome.text == msg::kMissingImageParts || outcome.text == msg::kOutOfMemory)
+      << outcome.text;
+  ExpectBoundedPeak(outcome, "65535 x 16384 interlaced grey, first pass only", SecondsSince(start));
+}
+
 }  // namespace
 }  // namespace velmora
