@@ -85,6 +85,18 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Loads a file whose image data stops short of its rows in a child: it ends
+// with the missing-parts text (or finds no memory for the rows), is not
+// killed, and stays within the peak bound.
+void ExpectMissingPartsInBoundedMemory(const std::string& path, const std::string& what) {
+  const auto start = std::chrono::steady_clock::now();
+  const testing::ChildOutcome outcome = LoadInChild(path);
+  ASSERT_TRUE(outcome.exited) << what << " killed by signal " << outcome.signal;
+  EXPECT_TRUE(outcome.text == msg::kMissingImageParts || outcome.text == msg::kOutOfMemory)
+      << outcome.text;
+  ExpectBoundedPeak(outcome, what, SecondsSince(start));
+}
+
 // Filter types Sub, Average and Paeth look one pixel to the left; with a
 // pixel of one or two bytes that neighbour lies in front of the row for the
 // first pixel, which must read as zero and stay inside the buffer.
@@ -199,12 +211,8 @@ TEST(HostileDecode, ImageDataFillsNoMoreRowsThanItHolds) {
   PngBuilder b;
   b.Signature().Ihdr(65535, 65535, 8, 0);
   b.Chunk("IDAT", DeflateWithZeros({}, kBomb)).Iend().Save(dir.File("bomb.png"));
-  const auto start = std::chrono::steady_clock::now();
-  const testing::ChildOutcome outcome = LoadInChild(dir.File("bomb.png"));
-  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
-  EXPECT_TRUE(outcome.text == msg::kMissingImageParts || outcome.text == msg::kOutOfMemory)
-      << outcome.text;
-  ExpectBoundedPeak(outcome, "65535 x 65535 grey with 100 MB of image data", SecondsSince(start));
+  ExpectMissingPartsInBoundedMemory(dir.File("bomb.png"),
+                                    "65535 x 65535 grey with 100 MB of image data");
 }
 
 // An interlaced picture's first pass writes every eighth row across the whole
@@ -221,12 +229,8 @@ TEST(HostileDecode, FirstInterlacePassCostsOnlyTheRowsItReaches) {
   b.Chunk("IDAT", DeflateWithZeros({}, kPassOne)).Iend().Save(dir.File("pass.png"));
   EXPECT_LT(testing::ReadBytes(dir.File("pass.png")).size(), 64u << 10);
 
-  const auto start = std::chrono::steady_clock::now();
-  const testing::ChildOutcome outcome = LoadInChild(dir.File("pass.png"));
-  ASSERT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
-  EXPECT_TRUE(outcome.text == msg::kMissingImageParts || outcome.text == msg::kOutOfMemory)
-      << outcome.text;
-  ExpectBoundedPeak(outcome, "65535 x 16384 interlaced grey, first pass only", SecondsSince(start));
+  ExpectMissingPartsInBoundedMemory(dir.File("pass.png"),
+                                    "65535 x 16384 interlaced grey, first pass only");
 }
 
 }  // namespace

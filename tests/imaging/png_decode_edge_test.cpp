@@ -9,6 +9,7 @@
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/adam7.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -239,23 +240,16 @@ TEST(PngDecodeLargeChunk, ChunkOfMegabytesDecodesAndACutInsideItFails) {
     }
   }
 
-  const auto outcome = [](const Bytes& bytes) {
-    try {
-      Load(bytes);
-    } catch (const Failure& f) {
-      return f.Text();
-    }
-    return std::string("(decoded)");
-  };
-  EXPECT_EQ(outcome(file().Truncate(stored.size() / 2).data()), msg::kCrcError);
-  EXPECT_EQ(outcome(PngBuilder()
-                        .Signature()
-                        .Ihdr(kSide, kSide, 8, 6)
-                        .Bytes(Be32(0x7FFFFFFFu))
-                        .Bytes({'I', 'D', 'A', 'T'})
-                        .Bytes(stored)
-                        .data()),
-            msg::kCrcError);
+  const Bytes cut = file().Truncate(stored.size() / 2).data();
+  EXPECT_EQ(testing::FailureTextOf([&] { Load(cut); }), msg::kCrcError);
+  const Bytes promising = PngBuilder()
+                              .Signature()
+                              .Ihdr(kSide, kSide, 8, 6)
+                              .Bytes(Be32(0x7FFFFFFFu))
+                              .Bytes({'I', 'D', 'A', 'T'})
+                              .Bytes(stored)
+                              .data();
+  EXPECT_EQ(testing::FailureTextOf([&] { Load(promising); }), msg::kCrcError);
 }
 
 TEST(PngDecodeEmpty, RowAccessFailsWhileEmpty) {
