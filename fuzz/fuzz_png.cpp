@@ -12,6 +12,7 @@
 #include "core/base_pattern_sheet.h"
 #include "fuzz/fuzz_support.h"
 #include "imaging/failure.h"
+#include "imaging/png_format.h"
 #include "imaging/png_messages.h"
 
 namespace {
@@ -101,25 +102,17 @@ void CheckFailedImage(const std::string& path, const std::string& text) {
   }
 }
 
-std::uint32_t ReadBe32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
 // Gives every whole chunk its right CRC. Mutated chunk data would otherwise
 // nearly always stop at the CRC check, and the fuzzer would seldom reach the
 // header, palette and image data behind it.
 void MendChunkCrcs(std::vector<std::uint8_t>& file) {
   std::size_t at = 8;
   while (at + 12 <= file.size()) {
-    const std::size_t length = ReadBe32(&file[at]);
+    const std::size_t length = velmora::ReadBe32(&file[at]);
     if (length > file.size() - at - 12) return;
     const std::uint32_t crc =
         static_cast<std::uint32_t>(crc32(0, &file[at + 4], static_cast<uInt>(length + 4)));
-    std::uint8_t* out = &file[at + 8 + length];
-    out[0] = static_cast<std::uint8_t>(crc >> 24);
-    out[1] = static_cast<std::uint8_t>(crc >> 16);
-    out[2] = static_cast<std::uint8_t>(crc >> 8);
-    out[3] = static_cast<std::uint8_t>(crc);
+    velmora::PutBe32(&file[at + 8 + length], crc);
     at += length + 12;
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/colour_tables.h"
+#include "imaging/png_format.h"
 #include "imaging/zeroed_buffer.h"
 
 namespace velmora {
@@ -61,7 +62,13 @@ std::array<std::uint8_t, 256> GammaTableFor(std::uint32_t g);
 // Bits per pixel of a colour row for a colour type and bit depth (the stored
 // layout, e.g. 4 for grey and palette of depth 2, 24 for RGB of depth 16).
 int ColourRowBitsPerPixel(ColourType type, int bit_depth);
-// Whether the PNG standard allows this colour type with this bit depth.
-bool IsValidTypeAndDepth(int colour_type, int bit_depth);
+// Bytes of one colour row of `width` pixels, padded to a multiple of 4.
+std::size_t ColourStride(ColourType type, int bit_depth, std::size_t width);
+
+// Gives a picture whose size and kind are set zeroed colour rows, and alpha
+// rows for the kinds with alpha; none for a width or height below 1. `writes`
+// says how the rows will first be written. Throws Failure("メモリが足りません")
+// when the rows cannot be had.
+void AllocateRows(Picture& picture, FirstWrites writes);
 
 }  // namespace velmora

@@ -7,13 +7,13 @@
 #include <cstring>
 
 #include "imaging/failure.h"
+#include "imaging/png_format.h"
 #include "imaging/png_messages.h"
 
 namespace velmora::png_decode {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Length and type in front of a chunk's data; the CRC after it.
 constexpr std::size_t kChunkHead = 8;
 constexpr std::size_t kCrcBytes = 4;
@@ -25,11 +25,6 @@ constexpr std::size_t kReadAhead = 64 * 1024;
 constexpr std::size_t kFirstChunkRoom = 1024 * 1024;
 
 }  // namespace
-
-std::uint32_t ReadBe32(const std::uint8_t* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-         (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
-}
 
 ChunkReader::ChunkReader(ReadSome source)
     : source_(std::move(source)),
@@ -67,8 +62,8 @@ void ChunkReader::Reserve(std::size_t size, std::size_t kept) {
 }
 
 bool ChunkReader::ReadSignature() {
-  std::array<std::uint8_t, kSignature.size()> start{};
-  return Pull(start.data(), start.size()) == start.size() && start == kSignature;
+  std::array<std::uint8_t, kPngSignature.size()> start{};
+  return Pull(start.data(), start.size()) == start.size() && start == kPngSignature;
 }
 
 PngChunk ChunkReader::Next() {

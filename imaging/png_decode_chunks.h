@@ -21,8 +21,6 @@ constexpr std::uint32_t ChunkType(const char (&name)[5]) {
 // Critical chunks have an upper-case first letter (bit 5 of the first byte clear).
 constexpr bool IsCritical(std::uint32_t type) { return (type & 0x20000000u) == 0; }
 
-std::uint32_t ReadBe32(const std::uint8_t* p);
-
 // Reads up to `size` bytes into `buffer` and says how many; 0 only at the end.
 using ReadSome = std::function<std::size_t(std::uint8_t* buffer, std::size_t size)>;
 

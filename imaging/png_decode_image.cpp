@@ -28,34 +28,18 @@ std::uint32_t PassExtent(std::uint32_t size, std::uint32_t start, std::uint32_t 
   return size > start ? (size - start + step - 1) / step : 0;
 }
 
-int FileBitsPerPixel(ColourType type, int bit_depth) {
-  switch (type) {
-    case ColourType::kGrey:
-    case ColourType::kPalette:
-      return bit_depth;
-    case ColourType::kRgb:
-      return 3 * bit_depth;
-    case ColourType::kGreyAlpha:
-      return 2 * bit_depth;
-    case ColourType::kRgbAlpha:
-      return 4 * bit_depth;
-  }
-  return bit_depth;
-}
-
 }  // namespace
 
 ImageDataDecoder::ImageDataDecoder(Picture& picture) : picture_(picture) {
   // The gamma table cannot change while the image data runs: any chunk between
   // IDAT chunks ends the image data.
   writer_ = RowWriterFor(picture.colour_type, picture.bit_depth, picture.gamma == IdentityGamma());
-  bits_per_pixel_ =
-      static_cast<std::size_t>(FileBitsPerPixel(picture.colour_type, picture.bit_depth));
-  filter_bpp_ = bits_per_pixel_ < 8 ? 1 : bits_per_pixel_ / 8;
+  bits_per_pixel_ = PngBitsPerPixel(static_cast<int>(picture.colour_type), picture.bit_depth);
+  filter_bpp_ = PngPixelDistance(bits_per_pixel_);
 
   // Room for a row of the widest pass, the whole width.
   const std::size_t widest =
-      CheckedAdd(CheckedMul(static_cast<std::size_t>(picture.width), bits_per_pixel_), 7) / 8;
+      PngRowBytes(static_cast<std::uint32_t>(picture.width), bits_per_pixel_);
   buffer_size_ = CheckedAdd(widest, kPad);
   buffers_.reset(new (std::nothrow) std::uint8_t[CheckedMul(buffer_size_, 2)]);
   if (!buffers_) throw Failure(png_messages::kOutOfMemory);
@@ -87,7 +71,7 @@ void ImageDataDecoder::StartPass(int pass) {
   pass_ = pass;
   pass_row_ = 0;
   filled_ = 0;
-  row_bytes_ = (static_cast<std::size_t>(pass_width_) * bits_per_pixel_ + 7) / 8;
+  row_bytes_ = PngRowBytes(pass_width_, bits_per_pixel_);
   // The row above the first row of a pass is all zeros.
   std::memset(prev_, 0, kPad + row_bytes_);
 }

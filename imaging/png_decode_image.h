@@ -42,7 +42,7 @@ class ImageDataDecoder {
   Picture& picture_;
   z_stream stream_{};
   RowWriter writer_ = nullptr;
-  std::size_t bits_per_pixel_ = 0;  // in the file
+  int bits_per_pixel_ = 0;  // in the file
   std::size_t filter_bpp_ = 1;
 
   // Two row buffers, each with kPad zero bytes in front; the filter byte is

@@ -25,29 +25,22 @@ constexpr std::uint32_t kTrns = ChunkType("tRNS");
 constexpr std::size_t kMaxPaletteBytes = 768;
 constexpr std::size_t kMaxTrnsBytes = 256;
 
-// Gives the picture the header's size and kind, with zeroed rows.
-void AcceptHeader(const png_decode::PngHeader& h, Picture& picture) {
-  const auto type = static_cast<ColourType>(h.colour_type);
-  const std::size_t bits =
-      CheckedMul(h.width, static_cast<std::size_t>(ColourRowBitsPerPixel(type, h.bit_depth)));
-  const std::size_t stride = CheckedAdd(bits, 31) / 32 * 4;
+// Gives the picture the header's size and kind, with zeroed rows. Built
+// aside and adopted whole, so a picture without memory for its rows stays empty.
+void AcceptHeader(const PngHeader& h, Picture& picture) {
+  Picture accepted;
+  accepted.has_header = true;
+  accepted.width = static_cast<std::int32_t>(h.width);
+  accepted.height = static_cast<std::int32_t>(h.height);
+  accepted.colour_type = static_cast<ColourType>(h.colour_type);
+  accepted.bit_depth = h.bit_depth;
+  accepted.interlaced = h.interlaced;
+  accepted.gamma = IdentityGamma();
+  accepted.compression_level = picture.compression_level;
   // Rows arrive in order unless interlaced; an interlaced file's first passes
   // reach rows all over the picture, where only the written pages may cost.
-  const FirstWrites writes = h.interlaced ? FirstWrites::kScattered : FirstWrites::kFrontToBack;
-  ZeroedBuffer colour(CheckedMul(stride, h.height), writes);
-  const bool has_alpha = type == ColourType::kGreyAlpha || type == ColourType::kRgbAlpha;
-  ZeroedBuffer alpha(has_alpha ? CheckedMul(h.width, h.height) : 0, writes);
-
-  picture.has_header = true;
-  picture.width = static_cast<std::int32_t>(h.width);
-  picture.height = static_cast<std::int32_t>(h.height);
-  picture.colour_type = type;
-  picture.bit_depth = h.bit_depth;
-  picture.interlaced = h.interlaced;
-  picture.gamma = IdentityGamma();
-  picture.colour_stride = stride;
-  picture.colour = std::move(colour);
-  picture.alpha = std::move(alpha);
+  AllocateRows(accepted, h.interlaced ? FirstWrites::kScattered : FirstWrites::kFrontToBack);
+  picture = std::move(accepted);
 }
 
 void ReadPalette(std::span<const std::uint8_t> data, Picture& picture) {
@@ -68,7 +61,7 @@ void ReadTransparency(std::span<const std::uint8_t> data, Picture& picture) {
 void ReadGamma(std::span<const std::uint8_t> data, Picture& picture) {
   // A gAMA chunk too short to hold its value says nothing.
   if (data.size() < 4) return;
-  picture.gamma = GammaTableFor(png_decode::ReadBe32(data.data()));
+  picture.gamma = GammaTableFor(ReadBe32(data.data()));
 }
 
 }  // namespace
