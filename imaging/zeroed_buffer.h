@@ -9,7 +9,8 @@ namespace velmora {
 
 // How a buffer's bytes will first be written.
 enum class FirstWrites {
-  // Anywhere, perhaps sparsely: only the pages written cost memory.
+  // Anywhere, perhaps sparsely: only the pages written cost memory, and
+  // its pages are small ones whatever the system's huge-page setting.
   kScattered,
   // All of it, or a front part, in order: its large spans may be backed by
   // huge pages, one page fault instead of 512, at the cost of at most one
