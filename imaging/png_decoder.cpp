@@ -1,6 +1,8 @@
 #include "imaging/png_decoder.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "imaging/failure.h"
 #include "imaging/png_decode_chunks.h"
@@ -24,6 +26,26 @@ constexpr std::uint32_t kTrns = ChunkType("tRNS");
 
 constexpr std::size_t kMaxPaletteBytes = 768;
 constexpr std::size_t kMaxTrnsBytes = 256;
+
+// The most of a chunk's data the decoder ever interprets (a whole palette)
+// and one byte more: a longer chunk of a kind it reads fails for its length
+// alone, so its data need not be kept.
+constexpr std::size_t kMaxKept = kMaxPaletteBytes + 1;
+
+// Reads the data of a chunk the decoder interprets, CRC checked, keeping its
+// first kMaxKept bytes in `kept`: a chunk that claims more costs no more.
+std::span<const std::uint8_t> ReadKept(png_decode::ChunkReader& reader,
+                                       const png_decode::ChunkHead& head,
+                                       std::vector<std::uint8_t>& kept) {
+  kept.clear();
+  reader.ReadData(head, [&kept](std::span<const std::uint8_t> piece) {
+    const std::size_t room = kMaxKept - std::min(kMaxKept, kept.size());
+    kept.insert(kept.end(), piece.begin(), piece.begin() + std::min(room, piece.size()));
+  });
+  return kept;
+}
+
+void SkipPiece(std::span<const std::uint8_t>) {}
 
 // Gives the picture the header's size and kind, with zeroed rows. Built
 // aside and adopted whole, so a picture without memory for its rows stays empty.
@@ -70,39 +92,52 @@ void DecodePng(const png_decode::ReadSome& file, Picture& picture) {
   png_decode::ChunkReader reader(file);
   if (!reader.ReadSignature()) throw Failure(msg::kInvalidSignature);
 
-  const png_decode::PngChunk first = reader.Next();
+  std::vector<std::uint8_t> kept;
+  const png_decode::ChunkHead first = reader.ReadHead();
+  const std::span<const std::uint8_t> ihdr = ReadKept(reader, first, kept);
   if (first.type != kIhdr) throw Failure(msg::kIhdrNotFirst);
-  AcceptHeader(png_decode::ParseHeader(first.data), picture);
+  AcceptHeader(png_decode::ParseHeader(ihdr), picture);
 
   // Made at the first IDAT chunk; the image data then runs until every row is
-  // complete, and later IDAT chunks are skipped.
+  // complete, and later IDAT chunks are skipped. Each chunk's data is
+  // inflated as it is read.
   std::optional<png_decode::ImageDataDecoder> image;
   for (;;) {
-    const png_decode::PngChunk chunk = reader.Next();
-    if (chunk.type == kIdat) {
-      if (!image) image.emplace(picture);
-      if (!image->Complete()) image->Feed(chunk.data);
+    const png_decode::ChunkHead head = reader.ReadHead();
+    if (head.type == kIdat) {
+      reader.ReadData(head, [&](std::span<const std::uint8_t> piece) {
+        if (!image) image.emplace(picture);
+        image->Feed(piece);
+      });
       continue;
     }
+    // Only the chunks read below keep their data; every other one is just
+    // read through for its CRC.
+    std::span<const std::uint8_t> data;
+    if (head.type == kIhdr || head.type == kPlte || head.type == kTrns || head.type == kGama) {
+      data = ReadKept(reader, head, kept);
+    } else {
+      reader.ReadData(head, SkipPiece);
+    }
     if (image && !image->Complete()) throw Failure(msg::kMissingImageParts);
-    switch (chunk.type) {
+    switch (head.type) {
       case kIend:
         if (!image) throw Failure(msg::kNoImageData);
         return;
       case kIhdr:
         throw Failure(msg::kIhdrNotFirst);
       case kPlte:
-        ReadPalette(chunk.data, picture);
+        ReadPalette(data, picture);
         break;
       case kTrns:
-        ReadTransparency(chunk.data, picture);
+        ReadTransparency(data, picture);
         break;
       case kGama:
-        ReadGamma(chunk.data, picture);
+        ReadGamma(data, picture);
         break;
       default:
         // cHRM and every other ancillary chunk are not interpreted.
-        if (png_decode::IsCritical(chunk.type)) throw Failure(msg::kUnknownCritical);
+        if (png_decode::IsCritical(head.type)) throw Failure(msg::kUnknownCritical);
         break;
     }
   }
