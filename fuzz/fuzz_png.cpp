@@ -3,6 +3,7 @@
 // one of the component's own texts and stays empty.
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "core/base_pattern_sheet.h"
 #include "fuzz/fuzz_support.h"
+#include "imaging/bitmap.h"
 #include "imaging/failure.h"
+#include "imaging/file_errors.h"
 #include "imaging/png_format.h"
 #include "imaging/png_messages.h"
 
@@ -28,9 +31,11 @@ bool IsComponentText(const std::string& text) {
         &msg::kUnknownCritical, &msg::kCrcError, &msg::kIhdrCorrupted, &msg::kSizeExceeded,
         &msg::kUnknownCompression, &msg::kUnknownInterlace, &msg::kInvalidPalette,
         &msg::kMissingImageParts, &msg::kNoImageData, &msg::kNoSuchPaletteEntry,
-        &msg::kOutOfResources, &msg::kOutOfMemory}) {
+        &msg::kOutOfResources, &msg::kOutOfMemory, &velmora::kNoSystemResourcesText}) {
     if (text == *known) return true;
   }
+  // The preview bitmap that cannot be made gives the system's reason.
+  if (text == velmora::SystemReason(ENOMEM)) return true;
   // These two carry a reason on a second line: zlib's, or what was not supported.
   for (const std::string& prefix : {msg::kDecompressFailed + msg::kCrLf + " Description: ",
                                     msg::kNotSupported + msg::kCrLf + "("}) {

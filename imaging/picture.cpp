@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "imaging/memory_budget.h"
+#include "imaging/png_messages.h"
+
 namespace velmora {
 
 std::array<std::uint8_t, 256> IdentityGamma() {
@@ -53,8 +56,12 @@ void AllocateRows(Picture& picture, FirstWrites writes) {
   const auto width = static_cast<std::size_t>(picture.width);
   const auto height = static_cast<std::size_t>(picture.height);
   const std::size_t stride = ColourStride(picture.colour_type, picture.bit_depth, width);
-  ZeroedBuffer colour(CheckedMul(stride, height), writes);
-  ZeroedBuffer alpha(picture.HasAlphaRows() ? CheckedMul(width, height) : 0, writes);
+  const std::size_t colour_bytes = CheckedMul(stride, height);
+  const std::size_t alpha_bytes = picture.HasAlphaRows() ? CheckedMul(width, height) : 0;
+  // Refused up front when the rows cannot fit, rather than killed half-way through them.
+  CheckMemoryFor(CheckedAdd(colour_bytes, alpha_bytes), png_messages::kOutOfMemory);
+  ZeroedBuffer colour(colour_bytes, writes);
+  ZeroedBuffer alpha(alpha_bytes, writes);
   picture.colour_stride = stride;
   picture.colour = std::move(colour);
   picture.alpha = std::move(alpha);

@@ -68,7 +68,7 @@ std::size_t ColourStride(ColourType type, int bit_depth, std::size_t width);
 // Gives a picture whose size and kind are set zeroed colour rows, and alpha
 // rows for the kinds with alpha; none for a width or height below 1. `writes`
 // says how the rows will first be written. Throws Failure("メモリが足りません")
-// when the rows cannot be had.
+// when the rows are more than the memory the process can get, or cannot be had.
 void AllocateRows(Picture& picture, FirstWrites writes);
 
 }  // namespace velmora

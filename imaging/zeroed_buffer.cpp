@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -42,13 +43,26 @@ void ChoosePageSize(std::uint8_t* block, std::size_t size, FirstWrites writes) {
 }  // namespace
 
 ZeroedBuffer::ZeroedBuffer(std::size_t size, FirstWrites writes) {
-  if (size == 0) return;
+  int error = 0;
+  *this = Allocate(size, writes, error);
+  if (error != 0) throw Failure(png_messages::kOutOfMemory);
+}
+
+ZeroedBuffer ZeroedBuffer::Allocate(std::size_t size, FirstWrites writes, int& error) noexcept {
+  ZeroedBuffer buffer;
+  error = 0;
+  if (size == 0) return buffer;
   // calloc maps large blocks straight from the system as untouched zero pages.
+  errno = 0;
   auto* p = static_cast<std::uint8_t*>(std::calloc(size, 1));
-  if (p == nullptr) throw Failure(png_messages::kOutOfMemory);
-  data_.reset(p);
-  size_ = size;
+  if (p == nullptr) {
+    error = errno != 0 ? errno : ENOMEM;
+    return buffer;
+  }
+  buffer.data_.reset(p);
+  buffer.size_ = size;
   ChoosePageSize(p, size, writes);
+  return buffer;
 }
 
 void ZeroedBuffer::Free::operator()(std::uint8_t* p) const noexcept { std::free(p); }

@@ -23,6 +23,9 @@ class ZeroedBuffer {
   ZeroedBuffer() = default;
   // Throws Failure("メモリが足りません") when the memory cannot be had.
   explicit ZeroedBuffer(std::size_t size, FirstWrites writes = FirstWrites::kScattered);
+  // The buffer, or an empty one with `error` set to the system's error number
+  // when the memory cannot be had; for callers that report it in their own words.
+  static ZeroedBuffer Allocate(std::size_t size, FirstWrites writes, int& error) noexcept;
 
   std::uint8_t* data() { return data_.get(); }
   const std::uint8_t* data() const { return data_.get(); }
