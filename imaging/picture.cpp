@@ -7,12 +7,6 @@
 
 namespace velmora {
 
-std::array<std::uint8_t, 256> IdentityGamma() {
-  std::array<std::uint8_t, 256> table{};
-  for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
-  return table;
-}
-
 std::array<std::uint8_t, 256> GammaTableFor(std::uint32_t g) {
   if (g == 0) return IdentityGamma();
   // The display exponent: a file gamma of 1/2.2 (45455) leaves samples as they are.

@@ -23,6 +23,13 @@ enum class ColourType : std::uint8_t {
 
 enum class Transparency : std::uint8_t { kNone, kBit, kPartial };
 
+// The identity gamma table.
+constexpr std::array<std::uint8_t, 256> IdentityGamma() {
+  std::array<std::uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
+  return table;
+}
+
 struct Picture {
   // False while empty: no header accepted, no rows.
   bool has_header = false;
@@ -32,13 +39,18 @@ struct Picture {
   int bit_depth = 8;
   bool interlaced = false;
 
-  // Gamma table in force (identity unless a gAMA chunk said otherwise).
-  std::array<std::uint8_t, 256> gamma{};
+  // The gamma table in force when the image data were read (identity unless
+  // a gAMA chunk came before them): it made the colour samples and gives the
+  // grey levels. A gAMA chunk after the image data changes neither.
+  std::array<std::uint8_t, 256> gamma = IdentityGamma();
   // PLTE entries with the gamma table applied when they were read.
   std::vector<Rgb> palette;
   // The tRNS chunk's bytes as stored; has_trns tells whether it was present.
+  // trns_gamma is the table in force when they were read, which gives the
+  // transparent colour of grey and RGB pictures.
   bool has_trns = false;
   std::vector<std::uint8_t> trns;
+  std::array<std::uint8_t, 256> trns_gamma = IdentityGamma();
 
   // Colour rows: colour_stride bytes each (a multiple of 4), height rows.
   std::size_t colour_stride = 0;
@@ -54,8 +66,6 @@ struct Picture {
   }
 };
 
-// The identity gamma table.
-std::array<std::uint8_t, 256> IdentityGamma();
 // The gamma table of a gAMA value g (file gamma x 100000); identity for g == 0.
 std::array<std::uint8_t, 256> GammaTableFor(std::uint32_t g);
 

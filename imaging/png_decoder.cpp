@@ -65,25 +65,28 @@ void AcceptHeader(const PngHeader& h, Picture& picture) {
   picture = std::move(accepted);
 }
 
-void ReadPalette(std::span<const std::uint8_t> data, Picture& picture) {
+using GammaTable = std::array<std::uint8_t, 256>;
+
+void ReadPalette(std::span<const std::uint8_t> data, const GammaTable& gamma, Picture& picture) {
   if (data.size() % 3 != 0 || data.size() > kMaxPaletteBytes) throw Failure(msg::kInvalidPalette);
   picture.palette.clear();
   for (std::size_t i = 0; i < data.size(); i += 3) {
-    picture.palette.push_back(
-        Rgb{picture.gamma[data[i]], picture.gamma[data[i + 1]], picture.gamma[data[i + 2]]});
+    picture.palette.push_back(Rgb{gamma[data[i]], gamma[data[i + 1]], gamma[data[i + 2]]});
   }
 }
 
-void ReadTransparency(std::span<const std::uint8_t> data, Picture& picture) {
+void ReadTransparency(std::span<const std::uint8_t> data, const GammaTable& gamma,
+                      Picture& picture) {
   if (data.size() > kMaxTrnsBytes) throw Failure(msg::kInvalidPalette);
   picture.has_trns = true;
   picture.trns.assign(data.begin(), data.end());
+  picture.trns_gamma = gamma;
 }
 
-void ReadGamma(std::span<const std::uint8_t> data, Picture& picture) {
+void ReadGamma(std::span<const std::uint8_t> data, GammaTable& gamma) {
   // A gAMA chunk too short to hold its value says nothing.
   if (data.size() < 4) return;
-  picture.gamma = GammaTableFor(ReadBe32(data.data()));
+  gamma = GammaTableFor(ReadBe32(data.data()));
 }
 
 }  // namespace
@@ -102,11 +105,17 @@ void DecodePng(const png_decode::ReadSome& file, Picture& picture) {
   // complete, and later IDAT chunks are skipped. Each chunk's data is
   // inflated as it is read.
   std::optional<png_decode::ImageDataDecoder> image;
+  // The table a gAMA chunk sets acts on what the file holds after it: the
+  // palette, the tRNS chunk and the image data each keep the one they met.
+  GammaTable gamma = IdentityGamma();
   for (;;) {
     const png_decode::ChunkHead head = reader.ReadHead();
     if (head.type == kIdat) {
       reader.ReadData(head, [&](std::span<const std::uint8_t> piece) {
-        if (!image) image.emplace(picture);
+        if (!image) {
+          picture.gamma = gamma;
+          image.emplace(picture);
+        }
         image->Feed(piece);
       });
       continue;
@@ -127,13 +136,13 @@ void DecodePng(const png_decode::ReadSome& file, Picture& picture) {
       case kIhdr:
         throw Failure(msg::kIhdrNotFirst);
       case kPlte:
-        ReadPalette(data, picture);
+        ReadPalette(data, gamma, picture);
         break;
       case kTrns:
-        ReadTransparency(data, picture);
+        ReadTransparency(data, gamma, picture);
         break;
       case kGama:
-        ReadGamma(data, picture);
+        ReadGamma(data, gamma);
         break;
       default:
         // cHRM and every other ancillary chunk are not interpreted.
