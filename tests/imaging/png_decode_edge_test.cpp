@@ -7,6 +7,7 @@
 #include <random>
 
 #include "imaging/failure.h"
+#include "imaging/memory_budget.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/adam7.h"
@@ -231,6 +232,9 @@ TEST(PngDecodeHugeSize, TinyFileDeclaringTheLargestSizeFailsWithoutTouchingItsRo
   testing::TempDir dir;
   b.Save(dir.File("huge.png"));
   const long before = PeakRssKiB();
+  // The rows are reserved and never touched: only the system's own refusal
+  // may stop them here, not the check against the memory this host has free.
+  const ScopedMemoryBudget no_budget(std::nullopt);
   TPNGObject png;
   try {
     png.LoadPngFile(dir.File("huge.png"));
