@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     case CommandLine::Kind::kHelp:
       std::cout << HelpText();
       return kExitDone;
+    case CommandLine::Kind::kVersion:
+      std::cout << VersionText();
+      return kExitDone;
     case CommandLine::Kind::kBad:
       std::cerr << kUsageLine << '\n' << "velmora-export: " << command.problem << '\n';
       return kExitBadCommandLine;

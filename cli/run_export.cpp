@@ -56,6 +56,7 @@ int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err
     inputs.folder = request.folder;
     inputs.count_h_text = request.count_h_text;
     inputs.count_v_text = request.count_v_text;
+    inputs.atlas = request.atlas;
     inputs.editor_lines = EditorLinesOfText(LoadScenarioFile(request.scenario));
     std::string message;
     const ExportOutcome outcome =

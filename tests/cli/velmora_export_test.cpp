@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,7 +61,8 @@ ProgramRun Export(const std::vector<std::string>& args) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-constexpr char kUsage[] = "usage: velmora-export [--h TEXT] [--v TEXT] SHEET SCENARIO FOLDER";
+constexpr char kUsage[] =
+    "usage: velmora-export [--h TEXT] [--v TEXT] [--atlas FORMAT] SHEET SCENARIO FOLDER";
 
 class VelmoraExportTest : public ::testing::Test {
  protected:
@@ -130,7 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"EmptyScenario", {}, "", 5, "The scenario is empty."},
         ExitCase{"BadOption", {"--x", "1"}, "", 2, kUsage},
         ExitCase{"OptionWithoutValue", {"--h"}, "", 2, kUsage},
-        ExitCase{"ExtraArgument", {"extra"}, "", 2, kUsage}),
+        ExitCase{"ExtraArgument", {"extra"}, "", 2, kUsage},
+        ExitCase{"UnknownAtlasFormat", {"--atlas", "xml"}, "", 2, kUsage},
+        ExitCase{"AtlasWithoutValue", {"--atlas"}, "", 2, kUsage},
+        ExitCase{"NoAtlasAfterSyntaxError",
+                 {"--atlas=json"},
+                 "a 0 0 x 0 0 0 0 0\r\n",
+                 4,
+                 "Script syntax error."}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(VelmoraExportTest, SyntaxErrorHintNamesLineAndToken) {
@@ -154,6 +164,45 @@ TEST_F(VelmoraExportTest, MissingArgumentsGiveUsage) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(FirstLine(help.out), kUsage);
   EXPECT_EQ(help.err, "");
+}
+
+TEST_F(VelmoraExportTest, VersionIsTheProjectVersion) {
+  const ProgramRun run = Export({"--version"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, std::string("velmora-export ") + VELMORA_PROJECT_VERSION + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(VelmoraExportTest, AtlasBesideThePair) {
+  const struct {
+    std::vector<std::string> option;
+    std::string file;
+    std::string starts_with;
+  } cases[] = {{{"--atlas", "json"}, "dance.json", "{"},
+               {{"--atlas=godot"}, "dance.tres", "[gd_resource type=\"SpriteFrames\""}};
+  for (const auto& c : cases) {
+    TempDir out;
+    std::vector<std::string> args = c.option;
+    args.insert(args.end(), {sheet_, scenario_, out.path()});
+    const ProgramRun run = Export(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "Done.\n");
+    std::vector<std::string> files{c.file, "dance.png", "dance.txt"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(testing::ListFolder(out.path()), files);
+    EXPECT_EQ(ReadText(out.File(c.file)).rfind(c.starts_with, 0), 0u) << c.file;
+  }
+}
+
+TEST_F(VelmoraExportTest, AnAtlasThatCannotBeWrittenFailsAfterThePair) {
+  const std::string atlas = out_.File("dance.json");
+  std::filesystem::create_directory(atlas);
+  const ProgramRun run = Export({"--atlas", "json", sheet_, scenario_, out_.path()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");  // no "Done."
+  EXPECT_EQ(FirstLine(run.err), CreateFailureText(atlas, EISDIR) + ".");
+  EXPECT_EQ(testing::ListFolder(out_.path()),
+            (std::vector<std::string>{"dance.json", "dance.png", "dance.txt"}));
 }
 
 TEST_F(VelmoraExportTest, FailuresShowTheErrorBoxTextWithItsFullStop) {
