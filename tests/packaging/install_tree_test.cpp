@@ -153,10 +153,9 @@ TEST_F(InstallTree, ManualPagesCarryTheVersionAndRender) {
         << FirstLine(source);
     if (!have_man) continue;
     // What lintian runs: warnings from the formatter go to standard error.
-    const Output warnings = Shell(
-        "LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 "
-        "-l -Tutf8 -Z " +
-        Quoted(path) + " 2>&1 >/dev/null");
+    const Output warnings =
+        Shell("{ LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " +
+              Quoted(path) + " 2>&1 >/dev/null; }");
     EXPECT_EQ(warnings.status, 0);
     EXPECT_EQ(warnings.text, "") << page;
   }
