@@ -5,6 +5,17 @@
 #include "imaging/atomic_file.h"
 
 namespace velmora {
+namespace {
+
+void WriteText(AtlasFormat format, const DanceAtlas& atlas, const TextSink& out) {
+  if (format == AtlasFormat::kGodot) {
+    WriteDanceGodot(atlas, out);
+  } else if (format == AtlasFormat::kJson) {
+    WriteDanceJson(atlas, out);
+  }
+}
+
+}  // namespace
 
 std::optional<AtlasFormat> AtlasFormatNamed(std::string_view name) {
   if (name == "json") return AtlasFormat::kJson;
@@ -21,12 +32,27 @@ AtlasRect FrameRect(const DanceAtlas& atlas, const AtlasLine& line, int slot) {
           atlas.cell_height};
 }
 
+std::string AtlasText(AtlasFormat format, const DanceAtlas& atlas) {
+  std::string text;
+  WriteText(format, atlas, [&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
 void WriteDanceAtlas(AtlasFormat format, const std::string& folder, const DanceAtlas& atlas) {
   if (format == AtlasFormat::kNone) return;
-  const std::string text =
-      format == AtlasFormat::kGodot ? DanceGodotText(atlas) : DanceJsonText(atlas);
-  const std::string path = (std::filesystem::path(folder) / AtlasFileName(format)).string();
-  WriteFileAtomically(path, text.data(), text.size());
+  AtomicFile file((std::filesystem::path(folder) / AtlasFileName(format)).string());
+  // Written in blocks of about this size, so the file's text is never held whole.
+  constexpr std::size_t kBlock = 1 << 16;
+  std::string block;
+  WriteText(format, atlas, [&](std::string_view piece) {
+    block += piece;
+    if (block.size() >= kBlock) {
+      file.Write(block.data(), block.size());
+      block.clear();
+    }
+  });
+  file.Write(block.data(), block.size());
+  file.Commit();
 }
 
 }  // namespace velmora

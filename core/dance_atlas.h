@@ -2,6 +2,7 @@
 // The atlas that describes the dance sheet to a game engine: where each
 // scenario line's eight frames lie in dance.png, under the line's name.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,9 +44,16 @@ AtlasRect FrameRect(const DanceAtlas& atlas, const AtlasLine& line, int slot);
 inline constexpr int kFramesPerLine = 8;
 inline constexpr char kDanceImageName[] = "dance.png";
 
-// The file's whole text, lines ending in CR LF.
-std::string DanceJsonText(const DanceAtlas& atlas);
-std::string DanceGodotText(const DanceAtlas& atlas);
+// Receives a text piece by piece, in order: an atlas of many lines never
+// has to be held whole in memory.
+using TextSink = std::function<void(std::string_view)>;
+
+// The file's text, lines ending in CR LF.
+void WriteDanceJson(const DanceAtlas& atlas, const TextSink& out);
+void WriteDanceGodot(const DanceAtlas& atlas, const TextSink& out);
+
+// The whole text at once.
+std::string AtlasText(AtlasFormat format, const DanceAtlas& atlas);
 
 // Writes the atlas into `folder`, whole or not at all. Throws Failure with
 // the same texts as the other files of the export.

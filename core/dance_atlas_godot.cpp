@@ -39,37 +39,36 @@ std::string RegionId(std::size_t line, int slot) {
 
 }  // namespace
 
-std::string DanceGodotText(const DanceAtlas& atlas) {
+void WriteDanceGodot(const DanceAtlas& atlas, const TextSink& out) {
   std::vector<std::string> line_names;
   for (const AtlasLine& line : atlas.lines) line_names.push_back(line.name);
   const std::vector<std::string> names = AtlasNames(line_names);
 
   const std::size_t regions = atlas.lines.size() * kFramesPerLine;
-  std::string text =
-      "[gd_resource type=\"SpriteFrames\" load_steps=" + std::to_string(regions + 2) +
-      " format=3]" + kEol + kEol;
-  text += std::string("[ext_resource type=\"Texture2D\" path=\"") + kDanceImageName +
-          "\" id=\"dance\"]" + kEol + kEol;
+  out("[gd_resource type=\"SpriteFrames\" load_steps=" + std::to_string(regions + 2) +
+      " format=3]" + kEol + kEol);
+  out(std::string("[ext_resource type=\"Texture2D\" path=\"") + kDanceImageName +
+      "\" id=\"dance\"]" + kEol + kEol);
   for (std::size_t l = 0; l < atlas.lines.size(); ++l) {
     for (int slot = 0; slot < kFramesPerLine; ++slot) {
       const AtlasRect r = FrameRect(atlas, atlas.lines[l], slot);
-      text += "[sub_resource type=\"AtlasTexture\" id=" + RegionId(l, slot) + "]" + kEol;
-      text += std::string("atlas = ExtResource(\"dance\")") + kEol;
-      text += "region = Rect2(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " +
-              std::to_string(r.w) + ", " + std::to_string(r.h) + ")" + kEol + kEol;
+      out("[sub_resource type=\"AtlasTexture\" id=" + RegionId(l, slot) + "]" + kEol +
+          "atlas = ExtResource(\"dance\")" + kEol + "region = Rect2(" + std::to_string(r.x) + ", " +
+          std::to_string(r.y) + ", " + std::to_string(r.w) + ", " + std::to_string(r.h) + ")" +
+          kEol + kEol);
     }
   }
-  text += std::string("[resource]") + kEol + "animations = [";
+  out(std::string("[resource]") + kEol + "animations = [");
   for (std::size_t l = 0; l < atlas.lines.size(); ++l) {
-    text += std::string(l == 0 ? "" : ", ") + "{" + kEol + "\"frames\": [";
+    std::string animation = std::string(l == 0 ? "" : ", ") + "{" + kEol + "\"frames\": [";
     for (int slot = 0; slot < kFramesPerLine; ++slot) {
-      text += std::string(slot == 0 ? "" : ", ") + "{" + kEol + "\"duration\": 1.0," + kEol +
-              "\"texture\": SubResource(" + RegionId(l, slot) + ")" + kEol + "}";
+      animation += std::string(slot == 0 ? "" : ", ") + "{" + kEol + "\"duration\": 1.0," + kEol +
+                   "\"texture\": SubResource(" + RegionId(l, slot) + ")" + kEol + "}";
     }
-    text += std::string("],") + kEol + "\"loop\": true," + kEol + "\"name\": &" +
-            GodotString(names[l]) + "," + kEol + "\"speed\": 8.0" + kEol + "}";
+    out(animation + "]," + kEol + "\"loop\": true," + kEol + "\"name\": &" + GodotString(names[l]) +
+        "," + kEol + "\"speed\": 8.0" + kEol + "}");
   }
-  return text + "]" + kEol;
+  out(std::string("]") + kEol);
 }
 
 }  // namespace velmora

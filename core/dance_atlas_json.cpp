@@ -1,5 +1,6 @@
 // dance.json: the JSON-array atlas layout (frames, animations, meta) that
-// Phaser's load.atlas and PixiJS's Assets load without a converter.
+// Phaser's load.atlas and PixiJS's Assets load without a converter. One
+// frame, and one animation, per line of the file.
 #include <nlohmann/json.hpp>
 
 #include "core/atlas_names.h"
@@ -10,6 +11,8 @@ namespace velmora {
 namespace {
 
 using Json = nlohmann::ordered_json;  // keeps the keys in the order written
+
+constexpr char kEol[] = "\r\n";
 
 Json Size(std::int64_t w, std::int64_t h) { return Json{{"w", w}, {"h", h}}; }
 
@@ -24,47 +27,43 @@ Json Frame(const std::string& name, const AtlasRect& rect) {
   };
 }
 
+// The library writes every value, so every string is escaped by it. The
+// names are valid UTF-8 already; replacing stays the rule all the same.
+std::string Dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace
 
-std::string DanceJsonText(const DanceAtlas& atlas) {
+void WriteDanceJson(const DanceAtlas& atlas, const TextSink& out) {
   std::vector<std::string> line_names;
   for (const AtlasLine& line : atlas.lines) line_names.push_back(line.name);
   const std::vector<std::string> names = AtlasNames(line_names);
+  const std::size_t n = atlas.lines.size();
 
-  Json frames = Json::array();
-  Json animations = Json::object();
-  for (std::size_t l = 0; l < atlas.lines.size(); ++l) {
-    Json sequence = Json::array();
+  out(std::string("{") + kEol + "\t\"frames\": [" + kEol);
+  for (std::size_t l = 0; l < n; ++l) {
     for (int slot = 0; slot < kFramesPerLine; ++slot) {
-      const std::string frame_name = FrameName(names[l], slot);
-      frames.push_back(Frame(frame_name, FrameRect(atlas, atlas.lines[l], slot)));
-      sequence.push_back(frame_name);
+      const bool last = l + 1 == n && slot + 1 == kFramesPerLine;
+      out("\t\t" + Dump(Frame(FrameName(names[l], slot), FrameRect(atlas, atlas.lines[l], slot))) +
+          (last ? "" : ",") + kEol);
     }
-    animations[names[l]] = std::move(sequence);
   }
-  const Json document{
-      {"frames", std::move(frames)},
-      {"animations", std::move(animations)},
-      {"meta",
-       {{"app", "Velmora Support Tool"},
-        {"version", kVersion},
-        {"image", kDanceImageName},
-        {"format", "RGBA8888"},
-        {"size", Size(atlas.sheet_width, atlas.sheet_height)},
-        {"scale", "1"}}},
+  out(std::string("\t],") + kEol + "\t\"animations\": {" + kEol);
+  for (std::size_t l = 0; l < n; ++l) {
+    Json sequence = Json::array();
+    for (int slot = 0; slot < kFramesPerLine; ++slot) sequence.push_back(FrameName(names[l], slot));
+    out("\t\t" + Dump(names[l]) + ": " + Dump(sequence) + (l + 1 == n ? "" : ",") + kEol);
+  }
+  const Json meta{
+      {"app", "Velmora Support Tool"},
+      {"version", kVersion},
+      {"image", kDanceImageName},
+      {"format", "RGBA8888"},
+      {"size", Size(atlas.sheet_width, atlas.sheet_height)},
+      {"scale", "1"},
   };
-
-  // The names are valid UTF-8 by now; a raw line break never occurs inside a
-  // JSON string, so every one the layout holds can become CR LF.
-  const std::string text = document.dump(1, '\t');
-  std::string crlf;
-  crlf.reserve(text.size() + text.size() / 8 + 2);
-  for (const char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  crlf += "\r\n";
-  return crlf;
+  out(std::string("\t},") + kEol + "\t\"meta\": " + Dump(meta) + kEol + "}" + kEol);
 }
 
 }  // namespace velmora

@@ -176,6 +176,24 @@ TEST_F(DanceAtlasTest, FrameRectanglesAreTheCellsDancePngHolds) {
   EXPECT_EQ(tops, (std::vector<std::int64_t>{1 * kCellH, 3 * kCellH, 4 * kCellH}));
 }
 
+TEST_F(DanceAtlasTest, ALongAtlasIsWrittenWholeBlockByBlock) {
+  // Far more text than one block of the writer.
+  std::vector<std::string> lines(2000, "again 0 1 2 3 4 5 6 7");
+  lines[1000] = "";
+  for (const AtlasFormat format : {AtlasFormat::kJson, AtlasFormat::kGodot}) {
+    ASSERT_EQ(Export(lines, format).kind, ExportOutcome::Kind::kDone);
+    DanceAtlas atlas{kCellW, kCellH, 8 * kCellW, 2000 * kCellH, {}};
+    for (std::int64_t l = 0; l < 2000; ++l) {
+      if (l != 1000) atlas.lines.push_back({"again", l});
+    }
+    const std::string text = ReadText(folder_.File(AtlasFileName(format)));
+    EXPECT_GT(text.size(), 1000000u);
+    EXPECT_TRUE(text == AtlasText(format, atlas)) << AtlasFileName(format);
+  }
+  EXPECT_EQ(DanceJson()["animations"].size(), 1999u);
+  EXPECT_TRUE(DanceJson()["animations"].contains("again~1999"));
+}
+
 TEST_F(DanceAtlasTest, NoAtlasUnlessAskedFor) {
   ASSERT_EQ(Export({"a 0 1 2 3 4 5 6 7"}, AtlasFormat::kNone).kind, ExportOutcome::Kind::kDone);
   EXPECT_EQ(testing::ListFolder(folder_.path()),
@@ -234,7 +252,7 @@ TEST_F(DanceAtlasTest, AFullDiskLeavesTheEarlierAtlasWhole) {
 
 TEST(DanceAtlasText, JsonLinesEndInCrLf) {
   DanceAtlas atlas{2, 3, 16, 3, {{"a", 0}}};
-  const std::string text = DanceJsonText(atlas);
+  const std::string text = AtlasText(AtlasFormat::kJson, atlas);
   ASSERT_GE(text.size(), 2u);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -243,13 +261,18 @@ TEST(DanceAtlasText, JsonLinesEndInCrLf) {
     }
   }
   EXPECT_EQ(json::parse(text)["meta"]["size"], (json{{"w", 16}, {"h", 3}}));
+
+  // Every line skipped: still a valid atlas, with nothing in it.
+  const json empty = json::parse(AtlasText(AtlasFormat::kJson, DanceAtlas{2, 3, 16, 3, {}}));
+  EXPECT_EQ(empty["frames"], json::array());
+  EXPECT_EQ(empty["animations"], json::object());
 }
 
 TEST(DanceAtlasText, GodotSpriteFrames) {
   // Two lines of 4 x 5 cells, the second in band 2 under a repeated name
   // with a quote and a backslash.
   DanceAtlas atlas{4, 5, 32, 15, {{"a\"b\\", 0}, {"a\"b\\", 2}}};
-  const std::string text = DanceGodotText(atlas);
+  const std::string text = AtlasText(AtlasFormat::kGodot, atlas);
   std::string expected =
       "[gd_resource type=\"SpriteFrames\" load_steps=18 format=3]\r\n\r\n"
       "[ext_resource type=\"Texture2D\" path=\"dance.png\" id=\"dance\"]\r\n\r\n";
