@@ -12,7 +12,7 @@ namespace velmora {
 
 enum class AtlasFormat {
   kNone,
-  kJson,   // dance.json: the JSON-array layout Phaser and PixiJS load
+  kJson,   // dance.json: the JSON layout (frames keyed by name) Phaser and PixiJS load
   kGodot,  // dance.tres: a Godot 4 SpriteFrames resource
 };
 

@@ -1,6 +1,9 @@
-// dance.json: the JSON-array atlas layout (frames, animations, meta) that
-// Phaser's load.atlas and PixiJS's Assets load without a converter. One
-// frame, and one animation, per line of the file.
+// dance.json: the TexturePacker JSON atlas layout that Phaser's load.atlas
+// and PixiJS's Assets.load read without a converter: `frames` keyed by frame
+// name, in slot order (PixiJS names its textures by these keys, so the
+// array form of the layout would leave it with textures "0", "1" ... that
+// no animation names), `animations` and `meta`. One frame, and one
+// animation, per line of the file.
 #include <nlohmann/json.hpp>
 
 #include "core/atlas_names.h"
@@ -41,15 +44,16 @@ void WriteDanceJson(const DanceAtlas& atlas, const TextSink& out) {
   const std::vector<std::string> names = AtlasNames(line_names);
   const std::size_t n = atlas.lines.size();
 
-  out(std::string("{") + kEol + "\t\"frames\": [" + kEol);
+  out(std::string("{") + kEol + "\t\"frames\": {" + kEol);
   for (std::size_t l = 0; l < n; ++l) {
     for (int slot = 0; slot < kFramesPerLine; ++slot) {
       const bool last = l + 1 == n && slot + 1 == kFramesPerLine;
-      out("\t\t" + Dump(Frame(FrameName(names[l], slot), FrameRect(atlas, atlas.lines[l], slot))) +
+      const std::string name = FrameName(names[l], slot);
+      out("\t\t" + Dump(name) + ": " + Dump(Frame(name, FrameRect(atlas, atlas.lines[l], slot))) +
           (last ? "" : ",") + kEol);
     }
   }
-  out(std::string("\t],") + kEol + "\t\"animations\": {" + kEol);
+  out(std::string("\t},") + kEol + "\t\"animations\": {" + kEol);
   for (std::size_t l = 0; l < n; ++l) {
     Json sequence = Json::array();
     for (int slot = 0; slot < kFramesPerLine; ++slot) sequence.push_back(FrameName(names[l], slot));

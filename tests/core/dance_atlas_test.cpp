@@ -92,11 +92,15 @@ TEST_P(AtlasNamesTest, FramesAndAnimationsFollowTheLines) {
   }
   EXPECT_EQ(animation_names, c.names);
 
-  // One frame per slot, line by line, slot by slot, named as the animations name them.
+  // One frame per slot, line by line, slot by slot, keyed by the names the
+  // animations use.
   const json& frames = atlas["frames"];
   ASSERT_EQ(frames.size(), 8 * c.names.size());
-  for (std::size_t k = 0; k < frames.size(); ++k) {
-    EXPECT_EQ(frames[k]["filename"], atlas["animations"][c.names[k / 8]][k % 8]);
+  std::size_t k = 0;
+  for (const auto& [key, frame] : frames.items()) {
+    EXPECT_EQ(key, atlas["animations"][c.names[k / 8]][k % 8]);
+    EXPECT_EQ(frame["filename"], key);
+    ++k;
   }
 }
 
@@ -152,8 +156,8 @@ TEST_F(DanceAtlasTest, FrameRectanglesAreTheCellsDancePngHolds) {
   const json& frames = atlas["frames"];
   ASSERT_EQ(frames.size(), 24u);
   std::vector<std::int64_t> tops;
-  for (std::size_t k = 0; k < frames.size(); ++k) {
-    const json& f = frames[k];
+  std::size_t k = 0;
+  for (const auto& [key, f] : frames.items()) {
     const std::int64_t x = f["frame"]["x"], y = f["frame"]["y"], w = f["frame"]["w"],
                        h = f["frame"]["h"];
     EXPECT_EQ(w, kCellW);
@@ -168,10 +172,11 @@ TEST_F(DanceAtlasTest, FrameRectanglesAreTheCellsDancePngHolds) {
       for (std::int64_t px = x; px < x + w; ++px) {
         const std::size_t at = (std::size_t(py) * png.width + std::size_t(px)) * 4;
         for (int s = 0; s < 4; ++s) {
-          ASSERT_EQ(png.rgba[at + s] / 257, want[s]) << f["filename"] << " at " << px << "," << py;
+          ASSERT_EQ(png.rgba[at + s] / 257, want[s]) << key << " at " << px << "," << py;
         }
       }
     }
+    ++k;
   }
   EXPECT_EQ(tops, (std::vector<std::int64_t>{1 * kCellH, 3 * kCellH, 4 * kCellH}));
 }
@@ -264,7 +269,7 @@ TEST(DanceAtlasText, JsonLinesEndInCrLf) {
 
   // Every line skipped: still a valid atlas, with nothing in it.
   const json empty = json::parse(AtlasText(AtlasFormat::kJson, DanceAtlas{2, 3, 16, 3, {}}));
-  EXPECT_EQ(empty["frames"], json::array());
+  EXPECT_EQ(empty["frames"], json::object());
   EXPECT_EQ(empty["animations"], json::object());
 }
 
