@@ -13,11 +13,10 @@
 #include <string>
 
 #include "app/app_icon.h"
+#include "app/app_id.h"
 #include "imaging/tpng_object.h"
 
 namespace {
-
-constexpr char kIconName[] = "org.velmora.SupportTool";
 
 std::filesystem::path AppsFolder(const std::filesystem::path& out, const std::string& size) {
   const std::filesystem::path folder = out / "hicolor" / size / "apps";
@@ -73,9 +72,9 @@ int main(int argc, char** argv) {
     for (const int size : velmora::kIconSizes) {
       const std::string name = std::to_string(size) + "x" + std::to_string(size);
       WritePng(velmora::DrawAppIconImage(size),
-               (AppsFolder(out, name) / (std::string(kIconName) + ".png")).string());
+               (AppsFolder(out, name) / (std::string(velmora::kAppId) + ".png")).string());
     }
-    WriteSvg((AppsFolder(out, "scalable") / (std::string(kIconName) + ".svg")).string());
+    WriteSvg((AppsFolder(out, "scalable") / (std::string(velmora::kAppId) + ".svg")).string());
   } catch (const std::exception& error) {
     std::cerr << "render_icons: " << error.what() << '\n';
     return 1;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_id.h"  // the name the window gives its desktop entry
 #include "imaging/tpng_object.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,8 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadText;
 using testing::TempDir;
-
-constexpr char kAppId[] = "org.velmora.SupportTool";
 
 struct Output {
   int status = -1;
