@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "base/failure.h"
 #include "core/error_text.h"
-#include "imaging/failure.h"
 
 namespace velmora {
 namespace {

@@ -3,12 +3,12 @@
 #include <exception>
 #include <new>
 
+#include "base/failure.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
 #include "core/error_text.h"
 #include "core/scenario_file.h"
 #include "core/scenario_lines.h"
-#include "imaging/failure.h"
 #include "imaging/png_messages.h"
 
 namespace velmora::cli {

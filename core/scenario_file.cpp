@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
-#include "imaging/read_only_file.h"
+#include "base/atomic_file.h"
+#include "base/failure.h"
+#include "base/read_only_file.h"
 
 namespace velmora {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_errors.h"
 #include "core/error_text.h"
-#include "imaging/file_errors.h"
 #include "imaging/png_messages.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
 #include "core/scenario_file.h"
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/temp_dir.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/child_run.h"

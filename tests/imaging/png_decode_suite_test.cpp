@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/imaging/png_decode_layout.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/pixel_grid.h"
 #include "tests/support/png_oracle.h"

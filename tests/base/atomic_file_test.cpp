@@ -1,12 +1,12 @@
-#include "imaging/atomic_file.h"
+#include "base/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/temp_dir.h"
 
