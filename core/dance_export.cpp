@@ -48,7 +48,7 @@ std::string NameListBytes(const std::vector<std::string>& names) {
   std::string bytes;
   for (const std::string& name : names) {
     bytes += name;
-    bytes += png_messages::kCrLf;
+    bytes += kLineBreak;
   }
   return bytes;
 }
