@@ -11,6 +11,7 @@
 #include "imaging/png_messages.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
+#include "tests/support/pngsuite.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,27 +60,29 @@ class HostileCliTest : public ::testing::Test {
 };
 
 // Every file of the suite, good or corrupt, as the sheet, cut into one cell.
-TEST_F(HostileCliTest, EveryPngSuiteFileEndsWithAFreshPairOrItsText) {
-  for (const std::string& name : ListFolder(VELMORA_PNGSUITE_DIR)) {
-    if (!name.ends_with(".png")) continue;
-    const testing::ProgramEnd run =
-        RunExport({testing::PngSuiteFile(name), scenario_, out_.path()});
-    ASSERT_TRUE(run.exited) << name << " ended by a signal";
-    if (name.starts_with("x")) {  // the suite's corrupt files
-      EXPECT_EQ(run.code, 1) << name << ": " << run.err;
-      EXPECT_NE(FirstOwnLine(run.err), "") << name;
-      ExpectEarlierPair(name);
-      continue;
-    }
-    ASSERT_EQ(run.code, 0) << name << ": " << run.err;
-    EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\n") << name;
-    const testing::OracleImage sheet = testing::OracleDecode(testing::PngSuiteFile(name));
-    const testing::OracleImage dance = testing::OracleDecode(out_.File("dance.png"));
-    EXPECT_EQ(dance.width, 8 * sheet.width) << name;
-    EXPECT_EQ(dance.height, sheet.height) << name;
-    SetUp();  // the earlier pair again for the next file
+class EveryPngSuiteFile : public HostileCliTest,
+                          public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryPngSuiteFile, EndsWithAFreshPairOrItsText) {
+  const std::string file = testing::PngSuiteFile(GetParam());
+  const testing::ProgramEnd run = RunExport({file, scenario_, out_.path()});
+  ASSERT_TRUE(run.exited) << "ended by a signal";
+  if (testing::IsBrokenSuiteFile(GetParam())) {
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(FirstOwnLine(run.err), "");
+    ExpectEarlierPair(GetParam());
+    return;
   }
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\n");
+  const testing::OracleImage sheet = testing::OracleDecode(file);
+  const testing::OracleImage dance = testing::OracleDecode(out_.File("dance.png"));
+  EXPECT_EQ(dance.width, 8 * sheet.width);
+  EXPECT_EQ(dance.height, sheet.height);
 }
+
+INSTANTIATE_TEST_SUITE_P(PngSuite, EveryPngSuiteFile, ::testing::ValuesIn(testing::PngSuiteNames()),
+                         testing::PngSuiteRowName);
 
 // Crafted sheets that ask for far more than they hold.
 TEST_F(HostileCliTest, HostileSheetsEndWithTheirText) {
@@ -107,15 +110,19 @@ TEST_F(HostileCliTest, HostileSheetsEndWithTheirText) {
            .Iend(),
        ""},
   };
+  // Every case is checked and reported, each on the earlier pair.
   for (const auto& c : cases) {
+    SetUp();
     const std::string sheet = dir_.File("hostile.png");
     c.file.Save(sheet);
     const testing::ProgramEnd run = RunExport({sheet, scenario_, out_.path()});
-    ASSERT_TRUE(run.exited) << c.label;
+    if (!run.exited) {
+      ADD_FAILURE() << c.label << ": ended by signal " << run.signal;
+      continue;
+    }
     if (c.first_line.empty()) {  // loads: a 1 x 1 black sheet
       EXPECT_EQ(run.code, 0) << c.label << ": " << run.err;
-      EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\n");
-      SetUp();
+      EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\n") << c.label;
       continue;
     }
     EXPECT_EQ(run.code, 1) << c.label;
