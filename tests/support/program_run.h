@@ -9,9 +9,9 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/child_wait.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora::testing {
@@ -58,17 +58,8 @@ class StartedProgram {
   // Waits for the program's end; one still running at the deadline is killed.
   ProgramEnd Wait(std::chrono::milliseconds deadline = std::chrono::minutes(2)) {
     ProgramEnd end;
-    const auto give_up = std::chrono::steady_clock::now() + deadline;
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > give_up) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        end.timed_out = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    end.timed_out = !WaitForChild(pid_, status, deadline);
     pid_ = -1;
     end.exited = WIFEXITED(status);
     end.code = end.exited ? WEXITSTATUS(status) : -1;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +16,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
+
+#include "tests/support/child_wait.h"
 
 namespace velmora::testing {
 namespace tiny_tmpfs {
@@ -92,15 +92,9 @@ inline std::string RunOnTinyDisk(const std::string& folder, const std::string& o
   close(pipe_ends[0]);
   // The work itself runs under a deadline.
   int status = 0;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the work on the tiny disk did not end in time";
-      return "";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!WaitForChild(pid, status, std::chrono::minutes(2))) {
+    ADD_FAILURE() << "the work on the tiny disk did not end in time";
+    return "";
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == tiny_tmpfs::kSkipped) return why;
   if (WIFSIGNALED(status)) {
