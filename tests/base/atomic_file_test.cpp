@@ -51,12 +51,15 @@ struct stat StatOf(const std::string& path) {
 }
 
 constexpr uid_t kNobody = 65534;
+// How a child that cannot drop root's privileges (a user namespace that maps
+// no other user) says so; the test then skips.
+const std::string kNoOrdinaryUser = "cannot become nobody: ";
 
 // Ends this (child) process's privileges: from here on it is user nobody.
 void BecomeNobody() {
   if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
       setresuid(kNobody, kNobody, kNobody) != 0) {
-    throw std::runtime_error(std::string("cannot become nobody: ") + std::strerror(errno));
+    throw std::runtime_error(kNoOrdinaryUser + std::strerror(errno));
   }
 }
 
@@ -232,6 +235,7 @@ TEST_P(AtomicFileSpecialTarget, IsWrittenInPlace) {
                                   ? SaveOutcomeAsOrdinaryUser(named, "names\r\n")
                                   : SaveOutcome(named, "names\r\n");
 
+  if (outcome.starts_with(kNoOrdinaryUser)) GTEST_SKIP() << outcome;
   // A socket cannot be opened: the system's reason, as a plain write gives it.
   EXPECT_EQ(outcome, kind == Special::kSocket ? CreateFailureText(named, ENXIO) : "(saved)");
   const struct stat after = StatOf(named);
@@ -285,11 +289,14 @@ TEST_P(AtomicFilePermission, TheSystemDecidesWhetherTheFileMayBeReplaced) {
   ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
   // Run as root, the test writes as nobody, to whom an own file is given.
   if (root && !c.writer_is_root && !c.someone_elses) {
-    ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    if (chown(path.c_str(), kNobody, kNobody) != 0) {
+      GTEST_SKIP() << "cannot give a file to nobody: " << std::strerror(errno);
+    }
   }
 
   const std::string outcome =
       c.writer_is_root ? SaveOutcome(path, "new\r\n") : SaveOutcomeAsOrdinaryUser(path, "new\r\n");
+  if (outcome.starts_with(kNoOrdinaryUser)) GTEST_SKIP() << outcome;
 
   const bool replaced = c.writer_is_root;
   EXPECT_EQ(outcome, replaced ? "(saved)" : CreateFailureText(path, EACCES));
