@@ -72,6 +72,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     return Bad(std::string("missing ") + kNames[positional.size()]);
   }
   if (positional.size() > 3) return Bad("unexpected argument " + positional[3]);
+  // An empty FOLDER is a slip (an unset variable), not the current folder.
+  if (positional[2].empty()) return Bad("FOLDER is empty");
   result.kind = CommandLine::Kind::kExport;
   result.request.sheet = positional[0];
   result.request.scenario = positional[1];

@@ -5,10 +5,10 @@
 #include <limits>
 #include <optional>
 
+#include "base/atomic_file.h"
+#include "base/failure.h"
 #include "core/dance_cells.h"
 #include "core/scenario_lines.h"
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 
@@ -48,7 +48,7 @@ std::string NameListBytes(const std::vector<AtlasLine>& lines) {
   std::string bytes;
   for (const AtlasLine& line : lines) {
     bytes += line.name;
-    bytes += png_messages::kCrLf;
+    bytes += kLineBreak;
   }
   return bytes;
 }

@@ -1,7 +1,5 @@
 // velmora-export end to end: real files in, exit code and output lines out.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/file_errors.h"
 #include "core/error_text.h"
-#include "imaging/file_errors.h"
 #include "imaging/png_messages.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora {
@@ -33,26 +32,9 @@ struct ProgramRun {
 
 // Runs a program with its output going to files, and waits for it.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  TempDir capture;
-  const std::string out_path = capture.File("out"), err_path = capture.File("err");
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) {
-      _exit(127);
-    }
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ProgramRun run;
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadText(out_path);
-  run.err = ReadText(err_path);
-  return run;
+  const testing::ProgramEnd end = testing::RunProgramToEnd(program, args);
+  EXPECT_FALSE(end.timed_out) << program << " did not end in time";
+  return {end.exited ? end.code : -1, end.out, end.err};
 }
 
 ProgramRun Export(const std::vector<std::string>& args) {
@@ -203,6 +185,18 @@ TEST_F(VelmoraExportTest, AnAtlasThatCannotBeWrittenFailsAfterThePair) {
   EXPECT_EQ(FirstLine(run.err), CreateFailureText(atlas, EISDIR) + ".");
   EXPECT_EQ(testing::ListFolder(out_.path()),
             (std::vector<std::string>{"dance.json", "dance.png", "dance.txt"}));
+}
+
+// An empty FOLDER is a slip of the command line, not the current folder.
+TEST_F(VelmoraExportTest, AnEmptyFolderIsAUsageError) {
+  TempDir current;
+  const testing::ProgramEnd run =
+      testing::RunProgramToEnd(VELMORA_EXPORT_BINARY, {sheet_, scenario_, ""}, current.path());
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(FirstLine(run.err), kUsage);
+  EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "velmora-export: FOLDER is empty\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(testing::ListFolder(current.path()).empty());
 }
 
 TEST_F(VelmoraExportTest, FailuresShowTheErrorBoxTextWithItsFullStop) {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
