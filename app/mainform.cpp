@@ -15,9 +15,9 @@
 #include "app/access_keys.h"
 #include "app/application_title.h"
 #include "app/command_guard.h"
+#include "base/failure.h"
 #include "core/dance_export.h"
 #include "core/scenario_file.h"
-#include "imaging/failure.h"
 
 namespace velmora {
 namespace {

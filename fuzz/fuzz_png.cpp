@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
 #include "fuzz/fuzz_support.h"
 #include "imaging/bitmap.h"
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
 #include "imaging/png_format.h"
 #include "imaging/png_messages.h"
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "imaging/colour_tables.h"
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
 #include "imaging/memory_budget.h"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 
 namespace velmora {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <exception>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_format.h"
 #include "imaging/png_messages.h"
 

@@ -1,6 +1,6 @@
 #include "imaging/png_decode_header.h"
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 
 namespace velmora::png_decode {

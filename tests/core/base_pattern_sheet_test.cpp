@@ -9,8 +9,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "imaging/memory_budget.h"
 #include "imaging/png_messages.h"
 #include "tests/support/failure_text.h"

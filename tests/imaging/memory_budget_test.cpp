@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "imaging/bitmap.h"
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/failure_text.h"

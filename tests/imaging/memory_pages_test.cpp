@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/temp_dir.h"

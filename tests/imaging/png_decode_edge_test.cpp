@@ -6,7 +6,7 @@
 #include <optional>
 #include <random>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/memory_budget.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/child_run.h"
 #include "tests/support/png_builder.h"
