@@ -2,10 +2,8 @@
 // a sheet stored as one large IDAT chunk costs no more than the same sheet in
 // small chunks, that is its rows and little beside them.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "imaging/tpng_object.h"
 #include "tests/support/child_run.h"
 #include "tests/support/png_builder.h"
+#include "tests/support/process_memory.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,27 +22,17 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using testing::PngBuilder;
 
-long StatusKiB(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
 // How far the resident memory of a child that loads `path` rises above what
 // it started with, in KiB. The child first hands the free memory it inherited
 // back to the system, so the load's blocks are new pages and not old ones
 // reused, and starts its peak afresh.
 long LoadGrowthKiB(const std::string& path) {
   const testing::ChildOutcome outcome = testing::RunInChild([&] {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to VmRSS
-    const long before = StatusKiB("VmRSS");
+    testing::StartPeakAfresh();
+    const long before = testing::StatusKiB("VmRSS");
     TPNGObject png;
     png.LoadPngFile(path);
-    return std::to_string(StatusKiB("VmHWM") - before);
+    return std::to_string(testing::StatusKiB("VmHWM") - before);
   });
   EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
   return std::stol(outcome.text);
