@@ -226,6 +226,17 @@ void TForm1::OpenScenarioFile(const QString& path) {
   RunCommand(dialogs_, title_, [&] { TakeScenario(path); });
 }
 
+void TForm1::OpenFiles(const QString& sheet, const QString& scenario) {
+  if (!sheet.isEmpty()) OpenSheetFile(sheet);
+  if (!scenario.isEmpty()) OpenScenarioFile(scenario);
+}
+
+void TForm1::StartWith(const StartRequest& request) {
+  if (request.count_h_text) EditCountH->setText(*request.count_h_text);
+  if (request.count_v_text) EditCountV->setText(*request.count_v_text);
+  OpenFiles(request.sheet, request.scenario);
+}
+
 void TForm1::SaveScenario1Click() {
   RunCommand(dialogs_, title_, [this] {
     const auto path = dialogs_.SaveFile(this, save_file_name_);

@@ -11,6 +11,7 @@
 #include "app/preview/preview_area.h"
 #include "app/preview_picture.h"
 #include "app/scenario_editor.h"
+#include "app/startup/start_arguments.h"
 #include "core/base_pattern_sheet.h"
 
 class QAction;
@@ -72,10 +73,12 @@ class TForm1 : public QMainWindow {
   void ZoomOut1Click();
   void ActualSize1Click();
 
-  // Open and Open Scenario without their dialog, for a file already
-  // chosen; a failure goes to the error box.
+  // Open and Open Scenario without their dialog, for a file already chosen
+  // (on the command line or by a drop); a failure goes to the error box.
   void OpenSheetFile(const QString& path);
   void OpenScenarioFile(const QString& path);
+  // The counts and files of the command line.
+  void StartWith(const StartRequest& request);
 
  private:
   void CreateControls();
@@ -83,6 +86,8 @@ class TForm1 : public QMainWindow {
   void FormCreate();
   void TakeSheet(const QString& path);
   void TakeScenario(const QString& path);
+  // Either may be empty.
+  void OpenFiles(const QString& sheet, const QString& scenario);
   void CountsChanged();
 
   Dialogs& dialogs_;
