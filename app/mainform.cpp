@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 #include "app/application_title.h"
 #include "app/busy/wait_cursor.h"
 #include "app/command_guard.h"
+#include "app/file_drop/file_drop.h"
 #include "app/menus/menu_table.h"
 #include "core/cell_grid.h"
 #include "core/dance_export.h"
@@ -121,6 +123,13 @@ void TForm1::CreateControls() {
   connect(EditCountV, &QLineEdit::textChanged, this, &TForm1::CountsChanged);
   connect(Image1, &PreviewPicture::CellPicked, this,
           [this](std::int64_t frame) { Memo1->InsertToken(QString::number(frame)); });
+
+  auto* drops = new FileDropTarget(
+      [this](const DroppedFiles& files) { OpenFiles(files.sheet, files.scenario); }, this);
+  for (QWidget* target :
+       std::initializer_list<QWidget*>{this, Memo1, Memo1->viewport(), EditCountH, EditCountV}) {
+    drops->Watch(target);
+  }
 }
 
 void TForm1::CreateMenu() {
