@@ -142,14 +142,8 @@ void BM_PeerQtReaderToPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerQtReaderToPainted)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// One frame of scrolling the large preview: move both bars, repaint the view.
-void BM_ScrollLargePreviewFrame(benchmark::State& state) {
-  PreparedDialogs dialogs;
-  dialogs.file = LargeSheet();
-  TForm1 form(dialogs);
-  ShowAndWait(form);
-  form.Open1Click();
-  PaintPreview(form);
+// Each iteration moves both bars and repaints the view.
+void ScrollFrames(benchmark::State& state, TForm1& form) {
   QScrollBar* across = form.ScrollBox1->horizontalScrollBar();
   QScrollBar* down = form.ScrollBox1->verticalScrollBar();
   int step = 0;
@@ -159,6 +153,17 @@ void BM_ScrollLargePreviewFrame(benchmark::State& state) {
     down->setValue((step * 3) % kLargeSide);
     PaintPreview(form);
   }
+}
+
+// One frame of scrolling the large preview: move both bars, repaint the view.
+void BM_ScrollLargePreviewFrame(benchmark::State& state) {
+  PreparedDialogs dialogs;
+  dialogs.file = LargeSheet();
+  TForm1 form(dialogs);
+  ShowAndWait(form);
+  form.Open1Click();
+  PaintPreview(form);
+  ScrollFrames(state, form);
 }
 BENCHMARK(BM_ScrollLargePreviewFrame)->Unit(benchmark::kMicrosecond);
 
@@ -179,15 +184,7 @@ void BM_OverlayScrollFrame(benchmark::State& state) {
   dialogs.file = LargeSheet();
   TForm1 form(dialogs);
   OpenWithGrid(form, state.range(0));
-  QScrollBar* across = form.ScrollBox1->horizontalScrollBar();
-  QScrollBar* down = form.ScrollBox1->verticalScrollBar();
-  int step = 0;
-  for (auto _ : state) {
-    step = (step + 97) % kLargeSide;
-    across->setValue(step);
-    down->setValue((step * 3) % kLargeSide);
-    PaintPreview(form);
-  }
+  ScrollFrames(state, form);
 }
 BENCHMARK(BM_OverlayScrollFrame)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 

@@ -8,26 +8,17 @@
 #include <QtTest>
 #include <memory>
 
-#include "answered_dialogs.h"
-#include "app/mainform.h"
 #include "sheet_files.h"
+#include "shown_form.h"
 
 namespace velmora {
 
-class CellHintTest : public QObject {
+class CellHintTest : public QObject, testing::ShownForm {
   Q_OBJECT
 
  private slots:
-  void init() {
-    dialogs_ = std::make_unique<testing::AnsweredDialogs>();
-    form_ = std::make_unique<TForm1>(*dialogs_);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-  }
-  void cleanup() {
-    form_.reset();
-    dialogs_.reset();
-  }
+  void init() { QVERIFY(ShowForm()); }
+  void cleanup() { CloseForm(); }
 
   void hintTexts_data() {
     QTest::addColumn<QSize>("sheet");  // empty: none opened
@@ -155,11 +146,6 @@ class CellHintTest : public QObject {
     QCOMPARE(place.right(), form_->Memo1->geometry().right());
     QCOMPARE(form_->HintLine1->focusPolicy(), Qt::NoFocus);
   }
-
- private:
-  QTemporaryDir folder_;
-  std::unique_ptr<testing::AnsweredDialogs> dialogs_;
-  std::unique_ptr<TForm1> form_;
 };
 
 }  // namespace velmora

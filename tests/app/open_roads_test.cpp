@@ -9,10 +9,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "answered_dialogs.h"
 #include "app/file_drop/file_drop.h"
-#include "app/mainform.h"
 #include "sheet_files.h"
+#include "shown_form.h"
 
 namespace velmora {
 namespace {
@@ -63,21 +62,12 @@ class PaintWatcher : public QObject {
 
 }  // namespace
 
-class OpenRoadsTest : public QObject {
+class OpenRoadsTest : public QObject, testing::ShownForm {
   Q_OBJECT
 
  private slots:
-  void init() {
-    dialogs_ = std::make_unique<testing::AnsweredDialogs>();
-    form_ = std::make_unique<TForm1>(*dialogs_);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    QVERIFY(folder_.isValid());
-  }
-  void cleanup() {
-    form_.reset();
-    dialogs_.reset();
-  }
+  void init() { QVERIFY(ShowForm()); }
+  void cleanup() { CloseForm(); }
 
   void startWithCountsAndFiles() {
     StartRequest request;
@@ -232,10 +222,6 @@ class OpenRoadsTest : public QObject {
       file.write("walk 0 1 2 3 4 5 6 7");
     }
   }
-
-  QTemporaryDir folder_;
-  std::unique_ptr<testing::AnsweredDialogs> dialogs_;
-  std::unique_ptr<TForm1> form_;
 };
 
 }  // namespace velmora

@@ -13,10 +13,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "answered_dialogs.h"
-#include "app/mainform.h"
 #include "app/preview/grid_overlay.h"
 #include "sheet_files.h"
+#include "shown_form.h"
 
 using Rects = QList<QRect>;
 Q_DECLARE_METATYPE(Rects)
@@ -59,21 +58,12 @@ constexpr char kChildRatio[] = "VELMORA_TEST_CHILD_RATIO";
 
 }  // namespace
 
-class PreviewTest : public QObject {
+class PreviewTest : public QObject, testing::ShownForm {
   Q_OBJECT
 
  private slots:
-  void init() {
-    dialogs_ = std::make_unique<testing::AnsweredDialogs>();
-    form_ = std::make_unique<TForm1>(*dialogs_);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    QVERIFY(folder_.isValid());
-  }
-  void cleanup() {
-    form_.reset();
-    dialogs_.reset();
-  }
+  void init() { QVERIFY(ShowForm()); }
+  void cleanup() { CloseForm(); }
 
   void overlayLayout_data() {
     QTest::addColumn<QSize>("picture");
@@ -407,10 +397,6 @@ class PreviewTest : public QObject {
     QVERIFY(dialogs_->errors.empty());
     QCOMPARE(form_->Sheet().Width(), size.width());
   }
-
-  QTemporaryDir folder_;
-  std::unique_ptr<testing::AnsweredDialogs> dialogs_;
-  std::unique_ptr<TForm1> form_;
 };
 
 }  // namespace velmora
