@@ -21,32 +21,36 @@ void PreviewArea::SetPicture(PreviewPicture* picture) {
   setWidget(picture);
 }
 
-QPoint PreviewArea::ViewCentre() const {
-  // Where the picture is smaller than the view, its own middle.
+void PreviewArea::ZoomIn() { ZoomAboutMiddle(ZoomInFrom(picture_->Zoom())); }
+
+void PreviewArea::ZoomOut() { ZoomAboutMiddle(ZoomOutFrom(picture_->Zoom())); }
+
+void PreviewArea::ActualSize() { ZoomAboutMiddle(kLeastZoom); }
+
+void PreviewArea::ZoomAboutMiddle(int zoom) {
+  // The middle of what is seen: of the view, or of the picture where it is
+  // smaller than the view; it goes to the middle of the view.
   const QPoint centre = viewport()->rect().center();
   const QRect shown = picture_->geometry();  // in viewport pixels
-  return QPoint(shown.width() < viewport()->width() ? shown.center().x() : centre.x(),
-                shown.height() < viewport()->height() ? shown.center().y() : centre.y());
+  const QPoint middle(shown.width() < viewport()->width() ? shown.center().x() : centre.x(),
+                      shown.height() < viewport()->height() ? shown.center().y() : centre.y());
+  ZoomMoving(zoom, middle, centre);
 }
 
-void PreviewArea::ZoomIn() { ZoomAbout(ZoomInFrom(picture_->Zoom()), ViewCentre()); }
+void PreviewArea::ZoomAbout(int zoom, QPoint anchor) { ZoomMoving(zoom, anchor, anchor); }
 
-void PreviewArea::ZoomOut() { ZoomAbout(ZoomOutFrom(picture_->Zoom()), ViewCentre()); }
-
-void PreviewArea::ActualSize() { ZoomAbout(kLeastZoom, ViewCentre()); }
-
-void PreviewArea::ZoomAbout(int zoom, QPoint anchor) {
+void PreviewArea::ZoomMoving(int zoom, QPoint from, QPoint to) {
   const int before = picture_->Zoom();
-  // The anchor's place on the picture, in picture pixels from its corner.
-  const QPointF spot = QPointF(horizontalScrollBar()->value() + anchor.x(),
-                               verticalScrollBar()->value() + anchor.y()) /
-                       before;
+  // The place on the picture under `from`, in picture pixels from its corner.
+  const QPointF spot =
+      QPointF(horizontalScrollBar()->value() + from.x(), verticalScrollBar()->value() + from.y()) /
+      before;
   picture_->SetZoom(zoom);
   const int after = picture_->Zoom();
   if (after == before) return;
   // Resizing the picture has set the bars' ranges already.
-  horizontalScrollBar()->setValue(static_cast<int>(std::lround(spot.x() * after - anchor.x())));
-  verticalScrollBar()->setValue(static_cast<int>(std::lround(spot.y() * after - anchor.y())));
+  horizontalScrollBar()->setValue(static_cast<int>(std::lround(spot.x() * after - to.x())));
+  verticalScrollBar()->setValue(static_cast<int>(std::lround(spot.y() * after - to.y())));
 }
 
 void PreviewArea::wheelEvent(QWheelEvent* event) {

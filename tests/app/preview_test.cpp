@@ -276,6 +276,10 @@ class PreviewTest : public QObject, testing::ShownForm {
     }
     QCOMPARE(seen, (QList<int>{2, 3, 4, 6, 8, 12, 16, 16, 16}));
     QCOMPARE(form_->Image1->size(), QSize(40 * 16, 30 * 16));
+    // The picture's middle went to the middle of the view.
+    const QPoint centre = form_->ScrollBox1->viewport()->rect().center();
+    QVERIFY(qAbs(form_->ScrollBox1->horizontalScrollBar()->value() + centre.x() - 320) <= 2);
+    QVERIFY(qAbs(form_->ScrollBox1->verticalScrollBar()->value() + centre.y() - 240) <= 2);
     form_->ZoomOut1->trigger();
     QCOMPARE(form_->Image1->Zoom(), 12);
     form_->ActualSize1->trigger();
