@@ -1,30 +1,16 @@
 #include "app/command_guard.h"
 
-#include <new>
-
 #include "core/error_text.h"
-#include "imaging/failure.h"
 
 namespace velmora {
-namespace {
-
-void ShowFailure(Dialogs& dialogs, const QString& title, const std::string& text) {
-  dialogs.ShowError(title, QString::fromStdString(ApplyFullStopRule(text)));
-}
-
-}  // namespace
 
 bool RunCommand(Dialogs& dialogs, const QString& title, const std::function<void()>& command) {
   try {
     command();
     return true;
   } catch (const Abort&) {
-  } catch (const Failure& failure) {
-    ShowFailure(dialogs, title, failure.Text());
-  } catch (const std::bad_alloc&) {
-    ShowFailure(dialogs, title, kOutOfMemoryText);
-  } catch (const std::exception& other) {
-    ShowFailure(dialogs, title, other.what());
+  } catch (const std::exception& error) {
+    dialogs.ShowError(title, QString::fromStdString(ErrorBoxText(error)));
   }
   return false;
 }

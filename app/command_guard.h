@@ -15,12 +15,9 @@ class Abort : public std::exception {
   const char* what() const noexcept override { return "Operation aborted"; }
 };
 
-// The text shown when memory runs out.
-inline constexpr const char* kOutOfMemoryText = "メモリが足りません";
-
 // Runs `command`; a Failure or any other std::exception it throws is shown
-// through `dialogs.ShowError` with the full-stop rule applied, Abort is
-// swallowed. Returns whether the command ran to its end.
+// through `dialogs.ShowError` as ErrorBoxText gives it, Abort is swallowed. Returns whether the
+// command ran to its end.
 bool RunCommand(Dialogs& dialogs, const QString& title, const std::function<void()>& command);
 
 }  // namespace velmora

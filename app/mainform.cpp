@@ -17,10 +17,10 @@
 #include "app/command_guard.h"
 #include "app/file_drop/file_drop.h"
 #include "app/menus/menu_table.h"
+#include "base/failure.h"
 #include "core/cell_grid.h"
 #include "core/dance_export.h"
 #include "core/scenario_file.h"
-#include "imaging/failure.h"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 
 namespace velmora {
 

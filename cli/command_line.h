@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/dance_atlas.h"
+
 namespace velmora::cli {
 
 inline constexpr char kUsageLine[] =
-    "usage: velmora-export [--h TEXT] [--v TEXT] SHEET SCENARIO FOLDER";
+    "usage: velmora-export [--h TEXT] [--v TEXT] [--atlas FORMAT] SHEET SCENARIO FOLDER";
 
 struct ExportRequest {
   std::string count_h_text = "1";
@@ -15,19 +17,24 @@ struct ExportRequest {
   std::string sheet;
   std::string scenario;
   std::string folder;
+  AtlasFormat atlas = AtlasFormat::kNone;
 };
 
 struct CommandLine {
-  enum class Kind { kExport, kHelp, kBad };
+  enum class Kind { kExport, kHelp, kVersion, kBad };
   Kind kind = Kind::kBad;
   ExportRequest request;  // kExport only
   std::string problem;    // kBad only: what is wrong, for the line after the usage
 };
 
-// Options may stand anywhere; "--" ends them. The last --h or --v given wins.
+// Options may stand anywhere; "--" ends them. The last --h, --v or --atlas
+// given wins.
 CommandLine ReadCommandLine(const std::vector<std::string>& args);
 
 // The whole --help text, ending in a line break.
 std::string HelpText();
+
+// The --version line, ending in a line break.
+std::string VersionText();
 
 }  // namespace velmora::cli

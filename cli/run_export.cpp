@@ -1,15 +1,12 @@
 #include "cli/run_export.h"
 
 #include <exception>
-#include <new>
 
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
 #include "core/error_text.h"
 #include "core/scenario_file.h"
 #include "core/scenario_lines.h"
-#include "imaging/failure.h"
-#include "imaging/png_messages.h"
 
 namespace velmora::cli {
 namespace {
@@ -56,18 +53,14 @@ int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err
     inputs.folder = request.folder;
     inputs.count_h_text = request.count_h_text;
     inputs.count_v_text = request.count_v_text;
+    inputs.atlas = request.atlas;
     inputs.editor_lines = EditorLinesOfText(LoadScenarioFile(request.scenario));
     std::string message;
     const ExportOutcome outcome =
         ExportDance(inputs, sheet, [&message](const std::string& text) { message = text; });
     return Report(outcome, message, sheet, out, err);
-  } catch (const Failure& failure) {
-    // What the window's error box would show.
-    err << ApplyFullStopRule(failure.Text()) << '\n';
-  } catch (const std::bad_alloc&) {
-    err << ApplyFullStopRule(png_messages::kOutOfMemory) << '\n';
   } catch (const std::exception& error) {
-    err << ApplyFullStopRule(error.what()) << '\n';
+    err << ErrorBoxText(error) << '\n';  // what the window's error box would show
   }
   return kExitFailure;
 }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 
 namespace velmora {

@@ -5,11 +5,11 @@
 #include <limits>
 #include <optional>
 
+#include "base/atomic_file.h"
+#include "base/failure.h"
 #include "core/cell_grid.h"
 #include "core/dance_cells.h"
 #include "core/scenario_lines.h"
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 
@@ -45,11 +45,11 @@ std::string InFolder(const std::string& folder, const char* name) {
 }
 
 // Each name followed by CR LF; no names, no bytes.
-std::string NameListBytes(const std::vector<std::string>& names) {
+std::string NameListBytes(const std::vector<AtlasLine>& lines) {
   std::string bytes;
-  for (const std::string& name : names) {
-    bytes += name;
-    bytes += png_messages::kCrLf;
+  for (const AtlasLine& line : lines) {
+    bytes += line.name;
+    bytes += kLineBreak;
   }
   return bytes;
 }
@@ -92,7 +92,11 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   const std::int64_t preview_height = preview ? preview->Height() : 0;
   std::optional<Rgb> key;
 
-  std::vector<std::string> names;
+  DanceAtlas atlas;
+  atlas.cell_width = grid.cell_width;
+  atlas.cell_height = grid.cell_height;
+  atlas.sheet_width = dance_width;
+  atlas.sheet_height = dance_height;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const int line_number = static_cast<int>(l);
     const ScenarioLine parsed = ParseScenarioLine(lines[l]);
@@ -100,7 +104,7 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
     if (parsed.kind == ScenarioLine::Kind::kSyntaxError) {
       return SyntaxError(show, line_number, SplitTokens(lines[l]).at(parsed.bad_token), false);
     }
-    names.push_back(parsed.name);
+    atlas.lines.push_back({parsed.name, static_cast<std::int64_t>(l)});
     const std::int64_t band_y = static_cast<std::int64_t>(l) * grid.cell_height;
     for (std::int64_t i = 0; i < kSlotsPerBand; ++i) {
       const CellOrigin cell = CellOfFrame(grid, parsed.frames[i]);
@@ -119,11 +123,13 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
     }
   }
 
-  // Only now is the folder touched: the names first, then the picture.
-  const std::string names_bytes = NameListBytes(names);
+  // Only now is the folder touched: the names, the picture, then the atlas
+  // that describes the picture.
+  const std::string names_bytes = NameListBytes(atlas.lines);
   WriteFileAtomically(InFolder(inputs.folder, "dance.txt"), names_bytes.data(), names_bytes.size());
   dance.SetCompressionLevel(9);
-  dance.SavePngFile(InFolder(inputs.folder, "dance.png"));
+  dance.SavePngFile(InFolder(inputs.folder, kDanceImageName));
+  WriteDanceAtlas(inputs.atlas, inputs.folder, atlas);
   return Finish(show, kDone, ExportOutcome::Kind::kDone);
 }
 

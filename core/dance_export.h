@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base_pattern_sheet.h"
+#include "core/dance_atlas.h"
 
 namespace velmora {
 
@@ -35,11 +36,13 @@ struct ExportInputs {
   std::string count_h_text;
   std::string count_v_text;
   std::vector<std::string> editor_lines;
+  // Also describe the dance sheet to game engines, written after dance.png.
+  AtlasFormat atlas = AtlasFormat::kNone;
 };
 
 // Shows exactly one of its messages through `show` and returns the outcome;
 // any other failure (no sheet, files, memory) is thrown as Failure and
-// nothing more is written.
+// nothing more is written. "Done." comes only once every file is in place.
 ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sheet,
                           const MessageSink& show);
 

@@ -2,9 +2,10 @@
 
 #include <string_view>
 
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
-#include "imaging/read_only_file.h"
+#include "base/atomic_file.h"
+#include "base/failure.h"
+#include "base/read_only_file.h"
+#include "core/scenario_lines.h"
 
 namespace velmora {
 namespace {
@@ -33,10 +34,10 @@ std::string MakeBreaksCrLf(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r') {
-      result += "\r\n";
+      result += kLineBreak;
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else if (c == '\n') {
-      result += "\r\n";
+      result += kLineBreak;
     } else {
       result += c;
     }

@@ -12,6 +12,9 @@
 
 namespace velmora {
 
+// The line break of the editor and of every text file the program writes.
+inline constexpr char kLineBreak[] = "\r\n";
+
 // An editor line is read up to this many bytes.
 inline constexpr std::size_t kEditorLineLimit = 4096;
 

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <numbers>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/tpng_object.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
 #include "core/scenario_lines.h"
 #include "fuzz/fuzz_support.h"
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
 #include "core/base_pattern_sheet.h"
 #include "fuzz/fuzz_support.h"
-#include "imaging/failure.h"
 #include "imaging/png_messages.h"
 
 namespace {

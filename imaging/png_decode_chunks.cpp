@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 
 namespace velmora::png_decode {

@@ -1,6 +1,6 @@
 #include "imaging/png_decode_header.h"
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/picture.h"
 #include "imaging/png_decode_chunks.h"
 #include "imaging/png_messages.h"

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_decode_unfilter.h"
 #include "imaging/png_messages.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_decode_chunks.h"
 #include "imaging/png_decode_header.h"
 #include "imaging/png_decode_image.h"

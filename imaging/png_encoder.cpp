@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 
 namespace velmora {

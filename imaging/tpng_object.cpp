@@ -3,10 +3,10 @@
 #include <memory>
 #include <new>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
+#include "base/read_only_file.h"
 #include "imaging/png_decoder.h"
 #include "imaging/png_messages.h"
-#include "imaging/read_only_file.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/failure.h"
 #include "imaging/colour_tables.h"
-#include "imaging/failure.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 

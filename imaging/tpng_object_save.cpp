@@ -2,8 +2,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
+#include "base/atomic_file.h"
+#include "base/failure.h"
 #include "imaging/png_encode_rows.h"
 #include "imaging/png_encoder.h"
 #include "imaging/png_messages.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 
 namespace velmora {

@@ -11,7 +11,7 @@
 #include "app/application_title.h"
 #include "app/command_guard.h"
 #include "app/folder_placement.h"
-#include "imaging/failure.h"
+#include "base/failure.h"
 
 using Captions = std::vector<std::string>;
 using Keys = std::vector<int>;

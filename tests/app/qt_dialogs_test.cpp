@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,30 +15,20 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 #include <functional>
 
 #include "app/folder_placement.h"
+#include "tests/app/dialog_answer.h"
+#include "tests/app/private_home.h"
 
 namespace velmora {
 namespace {
 
-// Runs `answer` on the modal dialog as soon as one is open.
-void AnswerWhenShown(std::function<void(QWidget*)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog == nullptr || !dialog->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(dialog);
-  });
-  timer->start();
-}
+using testing::DialogAnswer;
 
 void TypeAndAccept(QWidget* dialog, const QString& name) {
   auto* file_dialog = qobject_cast<QFileDialog*>(dialog);
@@ -58,11 +49,12 @@ class QtDialogsTest : public QObject {
     QTemporaryDir folder;
     QtDialogs dialogs;
     QString shown;
-    AnswerWhenShown([&](QWidget* dialog) {
+    DialogAnswer answer([&](QWidget* dialog) {
       shown = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
       TypeAndAccept(dialog, QStringLiteral("new sheet"));
     });
     const auto path = dialogs.OpenFile(nullptr, folder.filePath("last.png"), "png");
+    VELMORA_VERIFY_ANSWERED(answer);
     QCOMPARE(shown, QString("last.png"));  // the last confirmed file is shown at first
     QVERIFY(path.has_value());
     QCOMPARE(*path, folder.filePath("new sheet.png"));
@@ -70,8 +62,9 @@ class QtDialogsTest : public QObject {
 
   void openCancelled() {
     QtDialogs dialogs;
-    AnswerWhenShown([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    DialogAnswer answer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     QVERIFY(!dialogs.OpenFile(nullptr, QString(), "txt").has_value());
+    VELMORA_VERIFY_ANSWERED(answer);
   }
 
   void saveTakesNameAsTypedAndReplacesWithoutQuestion() {
@@ -80,8 +73,10 @@ class QtDialogsTest : public QObject {
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.close();
     QtDialogs dialogs;
-    AnswerWhenShown([&](QWidget* dialog) { TypeAndAccept(dialog, QStringLiteral("scenario")); });
+    DialogAnswer answer(
+        [&](QWidget* dialog) { TypeAndAccept(dialog, QStringLiteral("scenario")); });
     const auto path = dialogs.SaveFile(nullptr, folder.filePath("other.txt"));
+    VELMORA_VERIFY_ANSWERED(answer);
     QVERIFY(path.has_value());
     QCOMPARE(*path, folder.filePath("scenario"));
   }
@@ -97,7 +92,7 @@ class QtDialogsTest : public QObject {
     bool new_folder_offered = true;
     QPoint place;
     QPoint expected;
-    AnswerWhenShown([&](QWidget* dialog) {
+    DialogAnswer answer([&](QWidget* dialog) {
       auto* chooser = qobject_cast<QFileDialog*>(dialog);
       QVERIFY(chooser != nullptr);
       QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
@@ -116,6 +111,7 @@ class QtDialogsTest : public QObject {
       TypeAndAccept(chooser, QStringLiteral("out"));
     });
     const auto chosen = dialogs.ChooseFolder(&main_window, "Select export folder");
+    VELMORA_VERIFY_ANSWERED(answer);
     QVERIFY(instruction_shown);
     QVERIFY(!new_folder_offered);
     QCOMPARE(place, expected);
@@ -125,8 +121,9 @@ class QtDialogsTest : public QObject {
 
   void folderChooserCancelled() {
     QtDialogs dialogs;
-    AnswerWhenShown([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    DialogAnswer answer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     QVERIFY(!dialogs.ChooseFolder(nullptr, "Select export folder").has_value());
+    VELMORA_VERIFY_ANSWERED(answer);
   }
 
   void boxes_data() {
@@ -144,7 +141,7 @@ class QtDialogsTest : public QObject {
     int shown_icon = -1;
     int buttons = 0;
     bool centred = false;
-    AnswerWhenShown([&](QWidget* dialog) {
+    DialogAnswer answer([&](QWidget* dialog) {
       auto* box = qobject_cast<QMessageBox*>(dialog);
       QVERIFY(box != nullptr);
       centred =
@@ -161,11 +158,39 @@ class QtDialogsTest : public QObject {
     } else {
       dialogs.ShowMessage("Velmora", shown_text);
     }
+    VELMORA_VERIFY_ANSWERED(answer);
     QCOMPARE(title, QString("Velmora"));
     QCOMPARE(text, shown_text);
     QCOMPARE(shown_icon, icon);
     QCOMPARE(buttons, 1);
     if (!error) QVERIFY(centred);  // the error box stands where Qt puts an owned box
+  }
+
+  // The file dialogs keep their history for the user; in a test that goes to
+  // the test's own home folder, never the real one.
+  void dialogStateStaysInTheTestsOwnFolder() {
+    QtDialogs dialogs;
+    DialogAnswer answer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    dialogs.OpenFile(nullptr, QString(), "png");
+    VELMORA_VERIFY_ANSWERED(answer);
+    const QString home = QDir::homePath();
+    QVERIFY2(home.startsWith(QDir::tempPath() + "/velmora-home-"), qPrintable(home));
+    const QString state = QSettings(QSettings::UserScope, "QtProject").fileName();
+    QVERIFY2(state.startsWith(home + "/"), qPrintable(state));
+    QVERIFY(QFileInfo::exists(state));  // the dialog wrote it, there
+  }
+
+  // The helper that answers dialogs fails instead of waiting for ever.
+  void answerReportsADialogThatNeverCame() {
+    DialogAnswer answer([](QWidget*) {}, std::chrono::milliseconds(100));
+    QTest::qWait(300);
+    QCOMPARE(answer.Problem(), QString("no dialog was shown within 0.1 s"));
+  }
+  void answerClosesADialogItLeftOpen() {
+    QtDialogs dialogs;
+    DialogAnswer answer([](QWidget*) {}, std::chrono::milliseconds(300));
+    dialogs.ShowMessage("Velmora", "never answered");  // returns at the deadline
+    QCOMPARE(answer.Problem(), QString("the dialog was still open after 0.3 s"));
   }
 
   // A short text must not leave the title bar too narrow for the title.
@@ -180,7 +205,7 @@ class QtDialogsTest : public QObject {
     QFETCH(QString, title);
     QtDialogs dialogs;
     int width = 0;
-    AnswerWhenShown([&](QWidget* dialog) {
+    DialogAnswer answer([&](QWidget* dialog) {
       width = dialog->width();
       qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
     });
@@ -189,6 +214,7 @@ class QtDialogsTest : public QObject {
     } else {
       dialogs.ShowMessage(title, "Done.");
     }
+    VELMORA_VERIFY_ANSWERED(answer);
     QFont title_font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     title_font.setBold(true);
     const QFontMetrics metrics(title_font);
@@ -210,7 +236,7 @@ class QtDialogsTest : public QObject {
     QtDialogs dialogs;
     QStringList cut;
     QSize size;
-    AnswerWhenShown([&](QWidget* dialog) {
+    DialogAnswer answer([&](QWidget* dialog) {
       size = dialog->size();
       auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
       if (view == nullptr) {
@@ -242,6 +268,7 @@ class QtDialogsTest : public QObject {
       qobject_cast<QDialog*>(dialog)->reject();
     });
     dialogs.OpenFile(nullptr, folder.filePath("a.txt"), "png");
+    VELMORA_VERIFY_ANSWERED(answer);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
     QVERIFY2(size.width() > 624 && size.height() > 412,
              qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
@@ -250,5 +277,5 @@ class QtDialogsTest : public QObject {
 
 }  // namespace velmora
 
-QTEST_MAIN(velmora::QtDialogsTest)
+VELMORA_QTEST_MAIN_WITH_PRIVATE_HOME(velmora::QtDialogsTest)
 #include "qt_dialogs_test.moc"

@@ -3,8 +3,6 @@
 // line that says why, and an export folder is either given a fresh, readable
 // pair or left as it was.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +11,8 @@
 #include "imaging/png_messages.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
+#include "tests/support/pngsuite.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora {
@@ -23,29 +23,10 @@ using testing::ReadText;
 using testing::TempDir;
 using testing::WriteText;
 
-struct ProgramEnd {
-  bool exited = false;  // false: ended by a signal
-  int code = -1;
-  std::string err;
-};
-
-ProgramEnd RunExport(const std::vector<std::string>& args) {
-  TempDir capture;
-  std::vector<char*> argv{const_cast<char*>(VELMORA_EXPORT_BINARY)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen("/dev/null", "w", stdout) || !freopen(capture.File("err").c_str(), "w", stderr)) {
-      _exit(127);
-    }
-    execv(VELMORA_EXPORT_BINARY, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status), WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-          ReadText(capture.File("err"))};
+testing::ProgramEnd RunExport(const std::vector<std::string>& args) {
+  const testing::ProgramEnd end = testing::RunProgramToEnd(VELMORA_EXPORT_BINARY, args);
+  EXPECT_FALSE(end.timed_out) << "velmora-export did not end in time";
+  return end;
 }
 
 // The first line of the program's own output, past any sanitizer warnings.
@@ -79,26 +60,29 @@ class HostileCliTest : public ::testing::Test {
 };
 
 // Every file of the suite, good or corrupt, as the sheet, cut into one cell.
-TEST_F(HostileCliTest, EveryPngSuiteFileEndsWithAFreshPairOrItsText) {
-  for (const std::string& name : ListFolder(VELMORA_PNGSUITE_DIR)) {
-    if (!name.ends_with(".png")) continue;
-    const ProgramEnd run = RunExport({testing::PngSuiteFile(name), scenario_, out_.path()});
-    ASSERT_TRUE(run.exited) << name << " ended by a signal";
-    if (name.starts_with("x")) {  // the suite's corrupt files
-      EXPECT_EQ(run.code, 1) << name << ": " << run.err;
-      EXPECT_NE(FirstOwnLine(run.err), "") << name;
-      ExpectEarlierPair(name);
-      continue;
-    }
-    ASSERT_EQ(run.code, 0) << name << ": " << run.err;
-    EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\n") << name;
-    const testing::OracleImage sheet = testing::OracleDecode(testing::PngSuiteFile(name));
-    const testing::OracleImage dance = testing::OracleDecode(out_.File("dance.png"));
-    EXPECT_EQ(dance.width, 8 * sheet.width) << name;
-    EXPECT_EQ(dance.height, sheet.height) << name;
-    SetUp();  // the earlier pair again for the next file
+class EveryPngSuiteFile : public HostileCliTest,
+                          public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryPngSuiteFile, EndsWithAFreshPairOrItsText) {
+  const std::string file = testing::PngSuiteFile(GetParam());
+  const testing::ProgramEnd run = RunExport({file, scenario_, out_.path()});
+  ASSERT_TRUE(run.exited) << "ended by a signal";
+  if (testing::IsBrokenSuiteFile(GetParam())) {
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(FirstOwnLine(run.err), "");
+    ExpectEarlierPair(GetParam());
+    return;
   }
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\n");
+  const testing::OracleImage sheet = testing::OracleDecode(file);
+  const testing::OracleImage dance = testing::OracleDecode(out_.File("dance.png"));
+  EXPECT_EQ(dance.width, 8 * sheet.width);
+  EXPECT_EQ(dance.height, sheet.height);
 }
+
+INSTANTIATE_TEST_SUITE_P(PngSuite, EveryPngSuiteFile, ::testing::ValuesIn(testing::PngSuiteNames()),
+                         testing::PngSuiteRowName);
 
 // Crafted sheets that ask for far more than they hold.
 TEST_F(HostileCliTest, HostileSheetsEndWithTheirText) {
@@ -126,15 +110,19 @@ TEST_F(HostileCliTest, HostileSheetsEndWithTheirText) {
            .Iend(),
        ""},
   };
+  // Every case is checked and reported, each on the earlier pair.
   for (const auto& c : cases) {
+    SetUp();
     const std::string sheet = dir_.File("hostile.png");
     c.file.Save(sheet);
-    const ProgramEnd run = RunExport({sheet, scenario_, out_.path()});
-    ASSERT_TRUE(run.exited) << c.label;
+    const testing::ProgramEnd run = RunExport({sheet, scenario_, out_.path()});
+    if (!run.exited) {
+      ADD_FAILURE() << c.label << ": ended by signal " << run.signal;
+      continue;
+    }
     if (c.first_line.empty()) {  // loads: a 1 x 1 black sheet
       EXPECT_EQ(run.code, 0) << c.label << ": " << run.err;
-      EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\n");
-      SetUp();
+      EXPECT_EQ(ReadText(out_.File("dance.txt")), "a\r\n") << c.label;
       continue;
     }
     EXPECT_EQ(run.code, 1) << c.label;
@@ -158,7 +146,7 @@ TEST_F(HostileCliTest, NoiseScenarioGivesAnEmptyNameList) {
   WriteText(scenario_, noise);
   std::vector<std::vector<std::uint8_t>> rows(4, std::vector<std::uint8_t>(4 * 4, 200));
   testing::WriteBytes(dir_.File("sheet.png"), testing::MakePng(4, 4, 8, 6, rows));
-  const ProgramEnd run = RunExport({dir_.File("sheet.png"), scenario_, out_.path()});
+  const testing::ProgramEnd run = RunExport({dir_.File("sheet.png"), scenario_, out_.path()});
   ASSERT_TRUE(run.exited);
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(ReadText(out_.File("dance.txt")), "");

@@ -1,19 +1,20 @@
 // velmora-export end to end: real files in, exit code and output lines out.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "base/file_errors.h"
 #include "core/error_text.h"
-#include "imaging/file_errors.h"
 #include "imaging/png_messages.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora {
@@ -31,26 +32,9 @@ struct ProgramRun {
 
 // Runs a program with its output going to files, and waits for it.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  TempDir capture;
-  const std::string out_path = capture.File("out"), err_path = capture.File("err");
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) {
-      _exit(127);
-    }
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ProgramRun run;
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadText(out_path);
-  run.err = ReadText(err_path);
-  return run;
+  const testing::ProgramEnd end = testing::RunProgramToEnd(program, args);
+  EXPECT_FALSE(end.timed_out) << program << " did not end in time";
+  return {end.exited ? end.code : -1, end.out, end.err};
 }
 
 ProgramRun Export(const std::vector<std::string>& args) {
@@ -59,7 +43,8 @@ ProgramRun Export(const std::vector<std::string>& args) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-constexpr char kUsage[] = "usage: velmora-export [--h TEXT] [--v TEXT] SHEET SCENARIO FOLDER";
+constexpr char kUsage[] =
+    "usage: velmora-export [--h TEXT] [--v TEXT] [--atlas FORMAT] SHEET SCENARIO FOLDER";
 
 class VelmoraExportTest : public ::testing::Test {
  protected:
@@ -130,7 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"EmptyScenario", {}, "", 5, "The scenario is empty."},
         ExitCase{"BadOption", {"--x", "1"}, "", 2, kUsage},
         ExitCase{"OptionWithoutValue", {"--h"}, "", 2, kUsage},
-        ExitCase{"ExtraArgument", {"extra"}, "", 2, kUsage}),
+        ExitCase{"ExtraArgument", {"extra"}, "", 2, kUsage},
+        ExitCase{"UnknownAtlasFormat", {"--atlas", "xml"}, "", 2, kUsage},
+        ExitCase{"AtlasWithoutValue", {"--atlas"}, "", 2, kUsage},
+        ExitCase{"NoAtlasAfterSyntaxError",
+                 {"--atlas=json"},
+                 "a 0 0 x 0 0 0 0 0\r\n",
+                 4,
+                 "Script syntax error."}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(VelmoraExportTest, SyntaxErrorHintNamesLineAndToken) {
@@ -154,6 +146,57 @@ TEST_F(VelmoraExportTest, MissingArgumentsGiveUsage) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(FirstLine(help.out), kUsage);
   EXPECT_EQ(help.err, "");
+}
+
+TEST_F(VelmoraExportTest, VersionIsTheProjectVersion) {
+  const ProgramRun run = Export({"--version"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, std::string("velmora-export ") + VELMORA_PROJECT_VERSION + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(VelmoraExportTest, AtlasBesideThePair) {
+  const struct {
+    std::vector<std::string> option;
+    std::string file;
+    std::string starts_with;
+  } cases[] = {{{"--atlas", "json"}, "dance.json", "{"},
+               {{"--atlas=godot"}, "dance.tres", "[gd_resource type=\"SpriteFrames\""}};
+  for (const auto& c : cases) {
+    TempDir out;
+    std::vector<std::string> args = c.option;
+    args.insert(args.end(), {sheet_, scenario_, out.path()});
+    const ProgramRun run = Export(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "Done.\n");
+    std::vector<std::string> files{c.file, "dance.png", "dance.txt"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(testing::ListFolder(out.path()), files);
+    EXPECT_EQ(ReadText(out.File(c.file)).rfind(c.starts_with, 0), 0u) << c.file;
+  }
+}
+
+TEST_F(VelmoraExportTest, AnAtlasThatCannotBeWrittenFailsAfterThePair) {
+  const std::string atlas = out_.File("dance.json");
+  std::filesystem::create_directory(atlas);
+  const ProgramRun run = Export({"--atlas", "json", sheet_, scenario_, out_.path()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");  // no "Done."
+  EXPECT_EQ(FirstLine(run.err), CreateFailureText(atlas, EISDIR) + ".");
+  EXPECT_EQ(testing::ListFolder(out_.path()),
+            (std::vector<std::string>{"dance.json", "dance.png", "dance.txt"}));
+}
+
+// An empty FOLDER is a slip of the command line, not the current folder.
+TEST_F(VelmoraExportTest, AnEmptyFolderIsAUsageError) {
+  TempDir current;
+  const testing::ProgramEnd run =
+      testing::RunProgramToEnd(VELMORA_EXPORT_BINARY, {sheet_, scenario_, ""}, current.path());
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(FirstLine(run.err), kUsage);
+  EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "velmora-export: FOLDER is empty\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(testing::ListFolder(current.path()).empty());
 }
 
 TEST_F(VelmoraExportTest, FailuresShowTheErrorBoxTextWithItsFullStop) {

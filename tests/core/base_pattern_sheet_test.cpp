@@ -8,8 +8,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "imaging/png_messages.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/pixel_grid.h"

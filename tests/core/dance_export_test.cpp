@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/png_builder.h"

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
+
+#include "base/failure.h"
 
 namespace velmora {
 namespace {
@@ -29,6 +33,15 @@ TEST(ApplyFullStopRule, AddsAFullStopAfterALetterDigitOrWideCharacter) {
   for (const auto& c : cases) {
     EXPECT_EQ(ApplyFullStopRule(c.text), c.shown) << c.text;
   }
+}
+
+// The window's error box and velmora-export's first line show the same text.
+TEST(ErrorBoxText, EachKindOfFailureGivesItsTextWithTheFullStopRule) {
+  EXPECT_EQ(ErrorBoxText(Failure("Bad header")), "Bad header.");
+  EXPECT_EQ(ErrorBoxText(Failure("Done!")), "Done!");
+  EXPECT_EQ(ErrorBoxText(Failure("")), "");
+  EXPECT_EQ(ErrorBoxText(std::bad_alloc()), "メモリが足りません.");
+  EXPECT_EQ(ErrorBoxText(std::runtime_error("std text")), "std text.");
 }
 
 }  // namespace

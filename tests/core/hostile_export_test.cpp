@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
 #include "core/scenario_lines.h"
-#include "imaging/failure.h"
 #include "imaging/png_messages.h"
 #include "tests/support/child_run.h"
 #include "tests/support/png_builder.h"

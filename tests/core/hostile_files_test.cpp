@@ -8,16 +8,16 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
 #include "core/scenario_file.h"
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/temp_dir.h"
@@ -62,15 +62,17 @@ class HostileFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { LoadNoiseSheet(sheet_, sheet_dir_); }
 
-  // Mounts a small tmpfs on a fresh folder and puts the earlier files there.
-  bool MountDisk(const std::string& options) {
+  // Runs `check` where a small tmpfs with mount `options` holds the earlier
+  // files in the disk folder; skips, saying why, where none can be mounted.
+  void OnTinyDisk(const std::string& options, const std::function<void()>& check) {
     std::filesystem::create_directory(disk_);
-    disk_mount_ = std::make_unique<testing::TinyTmpfs>(disk_, options);
-    if (!disk_mount_->Mounted()) return false;
-    testing::WriteText(File("dance.txt"), kEarlierNames);
-    testing::WriteBytes(File("dance.png"), kEarlierPng);
-    testing::WriteText(File("scenario.txt"), kEarlierScenario);
-    return true;
+    const std::string skipped = testing::RunOnTinyDisk(disk_, options, [&] {
+      testing::WriteText(File("dance.txt"), kEarlierNames);
+      testing::WriteBytes(File("dance.png"), kEarlierPng);
+      testing::WriteText(File("scenario.txt"), kEarlierScenario);
+      check();
+    });
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
   }
   std::string File(const std::string& name) const { return disk_ + "/" + name; }
 
@@ -91,7 +93,6 @@ class HostileFilesTest : public ::testing::Test {
   TempDir sheet_dir_;
   TempDir root_;
   const std::string disk_ = root_.File("disk");
-  std::unique_ptr<testing::TinyTmpfs> disk_mount_;  // unmounted before root_ goes
   BasePatternSheet sheet_;
   std::vector<std::string> messages_;
 };
@@ -99,54 +100,58 @@ class HostileFilesTest : public ::testing::Test {
 // 64 KiB of disk: the short name list fits, the dance sheet of noise (2048 x
 // 512 pixels) does not.
 TEST_F(HostileFilesTest, FullDiskWhileWritingDancePngKeepsTheEarlierPicture) {
-  if (!MountDisk("size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
-  const Names lines(2, "new 0 0 0 0 0 0 0 0");
-  EXPECT_EQ(ExportText(lines), kWriteFailureText);
-  EXPECT_TRUE(messages_.empty());
-  std::string names;
-  for (std::size_t i = 0; i < lines.size(); ++i) names += "new\r\n";
-  // The name list was already replaced, as the export writes it first.
-  ExpectEarlierFiles(names);
+  OnTinyDisk("size=64k", [&] {
+    const Names lines(2, "new 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(ExportText(lines), kWriteFailureText);
+    EXPECT_TRUE(messages_.empty());
+    std::string names;
+    for (std::size_t i = 0; i < lines.size(); ++i) names += "new\r\n";
+    // The name list was already replaced, as the export writes it first.
+    ExpectEarlierFiles(names);
+  });
 }
 
 // Names of 4000 bytes on 40 lines: the name list itself does not fit.
 TEST_F(HostileFilesTest, FullDiskWhileWritingDanceTxtKeepsBothEarlierFiles) {
-  if (!MountDisk("size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
-  const Names lines(40, std::string(4000, 'n') + " 0 0 0 0 0 0 0 0");
-  EXPECT_EQ(ExportText(lines), kWriteFailureText);
-  EXPECT_TRUE(messages_.empty());
-  ExpectEarlierFiles(kEarlierNames);
+  OnTinyDisk("size=64k", [&] {
+    const Names lines(40, std::string(4000, 'n') + " 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(ExportText(lines), kWriteFailureText);
+    EXPECT_TRUE(messages_.empty());
+    ExpectEarlierFiles(kEarlierNames);
+  });
 }
 
 TEST_F(HostileFilesTest, FullDiskWhileSavingAScenarioKeepsTheEarlierOne) {
-  if (!MountDisk("size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
-  std::string text;
-  while (text.size() < 200'000) text += "jump 8 9 10 11 12 13 14 15\r\n";
-  EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(File("scenario.txt"), text); }),
-            kWriteFailureText);
-  ExpectEarlierFiles(kEarlierNames);
+  OnTinyDisk("size=64k", [&] {
+    std::string text;
+    while (text.size() < 200'000) text += "jump 8 9 10 11 12 13 14 15\r\n";
+    EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(File("scenario.txt"), text); }),
+              kWriteFailureText);
+    ExpectEarlierFiles(kEarlierNames);
+  });
 }
 
 // Every inode of the disk taken (by the folder, its three files and fillers):
 // not even the temporary file can be made, and the user is told which file.
 TEST_F(HostileFilesTest, NoFreeInodeFailsToCreateWithTheFullPath) {
-  if (!MountDisk("size=64k,nr_inodes=4")) GTEST_SKIP() << "needs root to mount a tmpfs";
-  // Kernels differ in what the root folder takes: fill whatever is left.
-  std::vector<std::string> fillers;
-  while (fillers.size() < 64 && std::ofstream(File("filler" + std::to_string(fillers.size())))) {
-    fillers.push_back(File("filler" + std::to_string(fillers.size())));
-  }
-  ASSERT_LT(fillers.size(), 64u) << "the tmpfs does not run out of inodes";
-  EXPECT_EQ(ExportText({"new 0 0 0 0 0 0 0 0"}), CreateFailureText(File("dance.txt"), ENOSPC));
-  EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(File("scenario.txt"), "run 0 0 0 0 0 0 0 0"); }),
-            CreateFailureText(File("scenario.txt"), ENOSPC));
-  TPNGObject picture;
-  picture.MakeBlank(6, 8, 4, 4);
-  EXPECT_EQ(FailureTextOf([&] { picture.SavePngFile(File("dance.png")); }),
-            CreateFailureText(File("dance.png"), ENOSPC));
-  EXPECT_TRUE(messages_.empty());
-  for (const std::string& filler : fillers) std::filesystem::remove(filler);
-  ExpectEarlierFiles(kEarlierNames);
+  OnTinyDisk("size=64k,nr_inodes=4", [&] {
+    // Kernels differ in what the root folder takes: fill whatever is left.
+    std::vector<std::string> fillers;
+    while (fillers.size() < 64 && std::ofstream(File("filler" + std::to_string(fillers.size())))) {
+      fillers.push_back(File("filler" + std::to_string(fillers.size())));
+    }
+    ASSERT_LT(fillers.size(), 64u) << "the tmpfs does not run out of inodes";
+    EXPECT_EQ(ExportText({"new 0 0 0 0 0 0 0 0"}), CreateFailureText(File("dance.txt"), ENOSPC));
+    EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(File("scenario.txt"), "run 0 0 0 0 0 0 0 0"); }),
+              CreateFailureText(File("scenario.txt"), ENOSPC));
+    TPNGObject picture;
+    picture.MakeBlank(6, 8, 4, 4);
+    EXPECT_EQ(FailureTextOf([&] { picture.SavePngFile(File("dance.png")); }),
+              CreateFailureText(File("dance.png"), ENOSPC));
+    EXPECT_TRUE(messages_.empty());
+    for (const std::string& filler : fillers) std::filesystem::remove(filler);
+    ExpectEarlierFiles(kEarlierNames);
+  });
 }
 
 // The folder chosen for an export (or a save) is removed before the program

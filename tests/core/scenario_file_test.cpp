@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/failure.h"
 #include "core/scenario_lines.h"
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/temp_dir.h"
 

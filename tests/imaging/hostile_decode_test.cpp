@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/child_run.h"
@@ -160,7 +160,10 @@ TEST(HostileDecode, LargestDeclaredSizeWithLittleDataEndsCleanly) {
     const testing::ChildOutcome outcome = LoadInChild(dir.File("huge.png"));
     const std::string what = "65535 x 65535, depth " + std::to_string(kind.bit_depth) + ", type " +
                              std::to_string(kind.colour_type);
-    ASSERT_TRUE(outcome.exited) << what << " killed by signal " << outcome.signal;
+    if (!outcome.exited) {  // reported, and the other kinds still checked
+      ADD_FAILURE() << what << " killed by signal " << outcome.signal;
+      continue;
+    }
     EXPECT_TRUE(outcome.text == msg::kMissingImageParts || outcome.text == msg::kOutOfMemory)
         << what << ": " << outcome.text;
     ExpectBoundedPeak(outcome, what, SecondsSince(start));

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
+#include "base/atomic_file.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/adam7.h"

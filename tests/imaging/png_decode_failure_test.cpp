@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/png_builder.h"

@@ -6,11 +6,12 @@
 #include <cstring>
 #include <map>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/imaging/png_decode_layout.h"
 #include "tests/support/png_oracle.h"
+#include "tests/support/pngsuite.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora {
@@ -20,12 +21,8 @@ using testing::PngSuiteFile;
 namespace msg = png_messages;
 
 std::vector<std::string> SuiteFiles(bool broken) {
-  std::vector<std::string> names;
-  for (const std::string& name : testing::ListFolder(VELMORA_PNGSUITE_DIR)) {
-    if (name.size() < 4 || name.substr(name.size() - 4) != ".png") continue;
-    if ((name[0] == 'x') == broken) names.push_back(name);
-  }
-  return names;
+  return testing::PngSuiteNames(
+      [broken](const std::string& name) { return testing::IsBrokenSuiteFile(name) == broken; });
 }
 
 std::vector<std::uint8_t> ColourBytes(const TPNGObject& png) {
@@ -76,32 +73,34 @@ TEST_P(GoodSuiteFile, DecodesToTheOracleRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PngSuite, GoodSuiteFile, ::testing::ValuesIn(SuiteFiles(false)),
-                         [](const auto& info) {
-                           return info.param.substr(0, info.param.size() - 4);
-                         });
+                         testing::PngSuiteRowName);
 
-TEST(PngSuiteTwins, InterlacedFilesDecodeToTheRowsOfTheirPlainTwins) {
-  int twins = 0;
-  for (const std::string& name : SuiteFiles(false)) {
-    if (name.rfind("basi", 0) != 0) continue;
-    SCOPED_TRACE(name);
-    TPNGObject interlaced, plain;
-    interlaced.LoadPngFile(PngSuiteFile(name));
-    plain.LoadPngFile(PngSuiteFile("basn" + name.substr(4)));
-    EXPECT_TRUE(interlaced.Interlaced());
-    EXPECT_FALSE(plain.Interlaced());
-    ASSERT_EQ(interlaced.ColourStride(), plain.ColourStride());
-    EXPECT_EQ(ColourBytes(interlaced), ColourBytes(plain));
-    EXPECT_EQ(AlphaBytes(interlaced), AlphaBytes(plain));
-    EXPECT_EQ(interlaced.Data().palette, plain.Data().palette);
-    ++twins;
-  }
-  EXPECT_GT(twins, 0);
+TEST(PngSuiteCorpus, IsThere) { EXPECT_GT(testing::PngSuiteNames().size(), 150u); }
+
+class InterlacedSuiteFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(InterlacedSuiteFile, DecodesToTheRowsOfItsPlainTwin) {
+  const std::string& name = GetParam();
+  TPNGObject interlaced, plain;
+  interlaced.LoadPngFile(PngSuiteFile(name));
+  plain.LoadPngFile(PngSuiteFile("basn" + name.substr(4)));
+  EXPECT_TRUE(interlaced.Interlaced());
+  EXPECT_FALSE(plain.Interlaced());
+  ASSERT_EQ(interlaced.ColourStride(), plain.ColourStride());
+  EXPECT_EQ(ColourBytes(interlaced), ColourBytes(plain));
+  EXPECT_EQ(AlphaBytes(interlaced), AlphaBytes(plain));
+  EXPECT_EQ(interlaced.Data().palette, plain.Data().palette);
 }
 
-TEST(PngSuiteBroken, EachBrokenFileFailsWithItsText) {
-  // The fault of each file, as the suite's names describe it.
-  const std::map<std::string, std::string> expected = {
+INSTANTIATE_TEST_SUITE_P(PngSuite, InterlacedSuiteFile,
+                         ::testing::ValuesIn(testing::PngSuiteNames([](const std::string& name) {
+                           return name.starts_with("basi");
+                         })),
+                         testing::PngSuiteRowName);
+
+// The fault of each broken file, as the suite's names describe it.
+const std::map<std::string, std::string>& BrokenFileTexts() {
+  static const std::map<std::string, std::string> texts = {
       {"xs1n0g01.png", msg::kInvalidSignature},  // signature byte 1 changed
       {"xs2n0g01.png", msg::kInvalidSignature},  // signature byte 2 changed
       {"xs4n0g01.png", msg::kInvalidSignature},  // signature byte 4 changed
@@ -117,24 +116,31 @@ TEST(PngSuiteBroken, EachBrokenFileFailsWithItsText) {
       {"xd9n2c08.png", msg::kIhdrCorrupted},     // bit depth 99
       {"xdtn0g01.png", msg::kNoImageData},       // no IDAT chunk
   };
-  for (const std::string& name : SuiteFiles(true)) {
-    SCOPED_TRACE(name);
-    const auto it = expected.find(name);
-    ASSERT_NE(it, expected.end()) << "a broken file without an expected text";
-    TPNGObject png;
-    try {
-      png.LoadPngFile(PngSuiteFile(name));
-      ADD_FAILURE() << "decoded";
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.Text(), it->second);
-    }
-    // Failures before an accepted header leave the component empty.
-    if (it->second != msg::kNoImageData && it->second != msg::kCrcError) {
-      EXPECT_FALSE(png.HasHeader());
-      EXPECT_EQ(png.PictureWidth(), 0);
-    }
+  return texts;
+}
+
+class BrokenSuiteFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BrokenSuiteFile, FailsWithItsText) {
+  const std::string& name = GetParam();
+  const auto it = BrokenFileTexts().find(name);
+  ASSERT_NE(it, BrokenFileTexts().end()) << "a broken file without an expected text";
+  TPNGObject png;
+  try {
+    png.LoadPngFile(PngSuiteFile(name));
+    ADD_FAILURE() << "decoded";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.Text(), it->second);
+  }
+  // Failures before an accepted header leave the component empty.
+  if (it->second != msg::kNoImageData && it->second != msg::kCrcError) {
+    EXPECT_FALSE(png.HasHeader());
+    EXPECT_EQ(png.PictureWidth(), 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PngSuite, BrokenSuiteFile, ::testing::ValuesIn(SuiteFiles(true)),
+                         testing::PngSuiteRowName);
 
 }  // namespace
 }  // namespace velmora

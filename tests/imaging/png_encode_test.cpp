@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "imaging/atomic_file.h"
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
+#include "base/atomic_file.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/failure_text.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/pixel_grid.h"

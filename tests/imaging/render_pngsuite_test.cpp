@@ -2,13 +2,13 @@
 // rendering worked out independently from libpng's decode of the same file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/pixel_grid.h"
 #include "tests/support/png_oracle.h"
+#include "tests/support/pngsuite.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora {
@@ -126,42 +126,43 @@ class ExpectedPreview {
   int depth_ = 24;
 };
 
-TEST(RenderPngSuite, EveryGoodFileDrawsAsItsSamplesSay) {
-  int checked = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(VELMORA_PNGSUITE_DIR)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.path().extension() != ".png" || name[0] == 'x' || name == "PngSuite.png") continue;
-    SCOPED_TRACE(name);
-    const std::string path = entry.path().string();
-    const testing::OracleImage oracle = testing::OracleDecode(path);
-    const ExpectedPreview expected(oracle, testing::ReadBytes(path));
+class RenderPngSuite : public ::testing::TestWithParam<std::string> {};
 
-    TPNGObject png;
-    png.LoadPngFile(path);
-    EXPECT_EQ(png.RenderDepth(), expected.Depth());
-    Bitmap preview;
-    png.CopyToBitmap(preview);
-    EXPECT_EQ(preview.Depth(), expected.Depth());
-    preview.SetDepth(24);
-    ASSERT_EQ(preview.Width(), static_cast<std::int32_t>(oracle.width));
-    ASSERT_EQ(preview.Height(), static_cast<std::int32_t>(oracle.height));
-    int mismatches = 0;
-    for (std::uint32_t y = 0; y < oracle.height && mismatches < 3; ++y) {
-      const std::uint8_t* row = preview.Row(static_cast<std::int32_t>(y));
-      for (std::uint32_t x = 0; x < oracle.width && mismatches < 3; ++x) {
-        const Rgb got{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-        const Rgb want = expected.At(std::size_t{y} * oracle.width + x);
-        if (got != want) {
-          ++mismatches;
-          ADD_FAILURE() << "pixel " << x << "," << y << ": " << ::testing::PrintToString(got)
-                        << " instead of " << ::testing::PrintToString(want);
-        }
+TEST_P(RenderPngSuite, DrawsAsItsSamplesSay) {
+  const std::string path = testing::PngSuiteFile(GetParam());
+  const testing::OracleImage oracle = testing::OracleDecode(path);
+  const ExpectedPreview expected(oracle, testing::ReadBytes(path));
+
+  TPNGObject png;
+  png.LoadPngFile(path);
+  EXPECT_EQ(png.RenderDepth(), expected.Depth());
+  Bitmap preview;
+  png.CopyToBitmap(preview);
+  EXPECT_EQ(preview.Depth(), expected.Depth());
+  preview.SetDepth(24);
+  ASSERT_EQ(preview.Width(), static_cast<std::int32_t>(oracle.width));
+  ASSERT_EQ(preview.Height(), static_cast<std::int32_t>(oracle.height));
+  int mismatches = 0;
+  for (std::uint32_t y = 0; y < oracle.height && mismatches < 3; ++y) {
+    const std::uint8_t* row = preview.Row(static_cast<std::int32_t>(y));
+    for (std::uint32_t x = 0; x < oracle.width && mismatches < 3; ++x) {
+      const Rgb got{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+      const Rgb want = expected.At(std::size_t{y} * oracle.width + x);
+      if (got != want) {
+        ++mismatches;
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << ::testing::PrintToString(got)
+                      << " instead of " << ::testing::PrintToString(want);
       }
     }
-    ++checked;
   }
-  EXPECT_GT(checked, 100);  // the corpus is there
 }
+
+// Every good file but the suite's own title picture.
+INSTANTIATE_TEST_SUITE_P(PngSuite, RenderPngSuite,
+                         ::testing::ValuesIn(testing::PngSuiteNames([](const std::string& name) {
+                           return !testing::IsBrokenSuiteFile(name) && name != "PngSuite.png";
+                         })),
+                         testing::PngSuiteRowName);
 
 }  // namespace
 }  // namespace velmora

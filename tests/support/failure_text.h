@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "imaging/failure.h"
+#include "base/failure.h"
 
 namespace velmora::testing {
 

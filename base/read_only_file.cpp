@@ -1,4 +1,4 @@
-#include "imaging/read_only_file.h"
+#include "base/read_only_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "imaging/failure.h"
-#include "imaging/file_errors.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
 
 namespace velmora {
 

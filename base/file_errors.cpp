@@ -1,4 +1,4 @@
-#include "imaging/file_errors.h"
+#include "base/file_errors.h"
 
 #include <cstring>
 #include <filesystem>

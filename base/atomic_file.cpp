@@ -1,0 +1,209 @@
+#include "base/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <random>
+
+#include "base/failure.h"
+#include "base/file_errors.h"
+#include "base/temporary_files.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+std::size_t g_write_budget = kNoLimit;
+bool g_sync_fails = false;
+
+// As many links in a row as the system itself follows.
+constexpr int kMostLinks = 40;
+constexpr int kMostNameTries = 100;
+
+int Sync(int fd) {
+  if (g_sync_fails) {
+    errno = EIO;
+    return -1;
+  }
+  return fsync(fd);
+}
+
+// What a newly created file gets under the current umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The file `path` finally names: a link is followed to what it points to,
+// whether or not that exists yet, so the link itself is never replaced.
+std::string FollowLinks(const std::string& path) {
+  std::filesystem::path at(path);
+  for (int hops = 0; hops < kMostLinks; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(at, ec)) return at.string();
+    const std::filesystem::path to = std::filesystem::read_symlink(at, ec);
+    if (ec) throw Failure(CreateFailureText(path, ec.value()));
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  throw Failure(CreateFailureText(path, ELOOP));
+}
+
+// ".<name>.<six letters or digits>" beside the target.
+std::string TemporaryName(const std::filesystem::path& target) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix += kLetters[pick(random)];
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  return (folder / ("." + target.filename().string() + "." + suffix)).string();
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const std::string& path) : path_(path), target_(FollowLinks(path)) {
+  struct stat earlier {};
+  if (stat(target_.c_str(), &earlier) != 0) {
+    mode_ = NewFileMode();
+    CreateTemporaryFile();
+    return;
+  }
+  // A folder in the target's place cannot be replaced by a file.
+  if (S_ISDIR(earlier.st_mode)) throw Failure(CreateFailureText(path, EISDIR));
+  if (!S_ISREG(earlier.st_mode)) {
+    OpenInPlace();
+    return;
+  }
+  // Whether the user may write the file is the system's own answer (root may
+  // write a read-only file): open it for writing, without truncating it.
+  const int probe = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (probe < 0) throw Failure(CreateFailureText(path, errno));
+  ::close(probe);
+  mode_ = earlier.st_mode & 07777;
+  has_earlier_ = true;
+  earlier_owner_ = earlier.st_uid;
+  earlier_group_ = earlier.st_gid;
+  CreateTemporaryFile();
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+// A device or a FIFO is written as it is: replacing it would destroy it.
+void AtomicFile::OpenInPlace() {
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw Failure(CreateFailureText(path_, errno));
+}
+
+// Made anew (never an existing file of that name) and readable by the owner
+// alone until Commit gives it the target's mode.
+void AtomicFile::CreateTemporaryFile() {
+  for (int tries = 0; tries < kMostNameTries; ++tries) {
+    const std::string name = TemporaryName(target_);
+    // Registered first, so a signal that comes while it is created removes it.
+    const int place = RegisterTemporaryFile(name);
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+      temp_path_ = name;
+      temp_place_ = place;
+      return;
+    }
+    const int err = errno;
+    ForgetTemporaryFile(place);
+    if (err != EEXIST) throw Failure(CreateFailureText(path_, err));
+  }
+  throw Failure(CreateFailureText(path_, EEXIST));
+}
+
+void AtomicFile::Discard() noexcept {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_path_.empty()) {
+    unlink(temp_path_.c_str());
+    ForgetTemporaryFile(temp_place_);
+    temp_path_.clear();
+    temp_place_ = -1;
+  }
+}
+
+void AtomicFile::Write(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    std::size_t chunk = size;
+    if (g_write_budget != kNoLimit) {
+      if (g_write_budget == 0) {
+        Discard();
+        throw Failure(kWriteFailureText);
+      }
+      chunk = std::min(chunk, g_write_budget);
+    }
+    const ssize_t written = ::write(fd_, bytes, chunk);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Discard();
+      throw Failure(kWriteFailureText);
+    }
+    if (g_write_budget != kNoLimit) g_write_budget -= static_cast<std::size_t>(written);
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void AtomicFile::Commit() {
+  if (temp_path_.empty()) {
+    // Written in place: a device or a FIFO has nothing to flush to a disk.
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) throw Failure(kWriteFailureText);
+    return;
+  }
+  // The earlier file's owner stays where the system allows it (root replacing
+  // a user's file); otherwise the new file is the writer's, as a new file is.
+  if (has_earlier_ && (earlier_owner_ != geteuid() || earlier_group_ != getegid())) {
+    [[maybe_unused]] const int kept = fchown(fd_, earlier_owner_, earlier_group_);
+  }
+  // A file system without Unix permissions refuses; its files keep the
+  // mode it gives them all.
+  [[maybe_unused]] const int moded = fchmod(fd_, mode_);
+  const bool synced = Sync(fd_) == 0;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
+  if (!synced || !closed) {
+    Discard();
+    throw Failure(kWriteFailureText);
+  }
+  if (std::rename(temp_path_.c_str(), target_.c_str()) != 0) {
+    const int err = errno;
+    Discard();
+    throw Failure(CreateFailureText(path_, err));
+  }
+  ForgetTemporaryFile(temp_place_);
+  temp_path_.clear();
+  temp_place_ = -1;
+}
+
+AtomicFile::WriteLimitForTesting::WriteLimitForTesting(std::size_t bytes) {
+  g_write_budget = bytes;
+}
+AtomicFile::WriteLimitForTesting::~WriteLimitForTesting() { g_write_budget = kNoLimit; }
+
+AtomicFile::SyncFailureForTesting::SyncFailureForTesting() { g_sync_fails = true; }
+AtomicFile::SyncFailureForTesting::~SyncFailureForTesting() { g_sync_fails = false; }
+
+void WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
+  AtomicFile file(path);
+  file.Write(data, size);
+  file.Commit();
+}
+
+}  // namespace velmora
