@@ -8,8 +8,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "sheet_files.h"
-#include "shown_form.h"
+#include "tests/app/private_home.h"
+#include "tests/app/sheet_files.h"
+#include "tests/app/shown_form.h"
 
 namespace velmora {
 
@@ -150,5 +151,5 @@ class CellHintTest : public QObject, testing::ShownForm {
 
 }  // namespace velmora
 
-QTEST_MAIN(velmora::CellHintTest)
+VELMORA_QTEST_MAIN_WITH_PRIVATE_HOME(velmora::CellHintTest)
 #include "cell_hint_test.moc"

@@ -10,8 +10,9 @@
 #include <memory>
 
 #include "app/file_drop/file_drop.h"
-#include "sheet_files.h"
-#include "shown_form.h"
+#include "tests/app/private_home.h"
+#include "tests/app/sheet_files.h"
+#include "tests/app/shown_form.h"
 
 namespace velmora {
 namespace {
@@ -226,5 +227,5 @@ class OpenRoadsTest : public QObject, testing::ShownForm {
 
 }  // namespace velmora
 
-QTEST_MAIN(velmora::OpenRoadsTest)
+VELMORA_QTEST_MAIN_WITH_PRIVATE_HOME(velmora::OpenRoadsTest)
 #include "open_roads_test.moc"

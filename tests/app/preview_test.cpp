@@ -14,8 +14,9 @@
 #include <memory>
 
 #include "app/preview/grid_overlay.h"
-#include "sheet_files.h"
-#include "shown_form.h"
+#include "tests/app/private_home.h"
+#include "tests/app/sheet_files.h"
+#include "tests/app/shown_form.h"
 
 using Rects = QList<QRect>;
 Q_DECLARE_METATYPE(Rects)
@@ -405,5 +406,5 @@ class PreviewTest : public QObject, testing::ShownForm {
 
 }  // namespace velmora
 
-QTEST_MAIN(velmora::PreviewTest)
+VELMORA_QTEST_MAIN_WITH_PRIVATE_HOME(velmora::PreviewTest)
 #include "preview_test.moc"

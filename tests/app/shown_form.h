@@ -5,8 +5,8 @@
 #include <QTest>
 #include <memory>
 
-#include "answered_dialogs.h"
 #include "app/mainform.h"
+#include "tests/app/answered_dialogs.h"
 
 namespace velmora::testing {
 

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "core/version.h"
+#include "tests/app/private_home.h"
 
 Q_DECLARE_METATYPE(velmora::StartArguments::Kind)
 
@@ -136,5 +137,5 @@ class StartArgumentsTest : public QObject {
 
 }  // namespace velmora
 
-QTEST_MAIN(velmora::StartArgumentsTest)
+VELMORA_QTEST_MAIN_WITH_PRIVATE_HOME(velmora::StartArgumentsTest)
 #include "start_arguments_test.moc"
