@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 
 #include "core/scenario_lines.h"
@@ -81,6 +82,18 @@ bool ScenarioEditor::CanHoldExactly(const std::string& text) {
     if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1)) return false;
   }
   return true;
+}
+
+void ScenarioEditor::InsertToken(const QString& token) {
+  QTextCursor cursor = textCursor();
+  const int at = cursor.selectionStart();
+  // Blanks are the codes 1 to 32; a line's start reads as a paragraph break.
+  const QChar before = at > 0 ? document()->characterAt(at - 1) : QChar(QChar::ParagraphSeparator);
+  const bool separated =
+      before == QChar::ParagraphSeparator || (before.unicode() >= 1 && before.unicode() <= 32);
+  cursor.insertText(separated ? token : QLatin1Char(' ') + token);
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 void ScenarioEditor::keyPressEvent(QKeyEvent* event) {

@@ -23,6 +23,11 @@ class ScenarioEditor : public QPlainTextEdit {
   // Replaces the whole text; `text` is UTF-8 with CR LF line breaks.
   void SetScenarioText(const std::string& text);
 
+  // Inserts `token` at the caret, in place of any selection, with one blank
+  // before it unless it starts a line or follows a blank: clicking frames
+  // in order writes a line.
+  void InsertToken(const QString& token);
+
   // Whether SetScenarioText would keep `text` byte for byte: it must be valid
   // UTF-8 and hold no character that the editor turns into a paragraph break.
   static bool CanHoldExactly(const std::string& text);

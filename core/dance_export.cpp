@@ -7,6 +7,7 @@
 
 #include "base/atomic_file.h"
 #include "base/failure.h"
+#include "core/cell_grid.h"
 #include "core/dance_cells.h"
 #include "core/scenario_lines.h"
 #include "imaging/png_messages.h"
@@ -57,25 +58,18 @@ std::string NameListBytes(const std::vector<AtlasLine>& lines) {
 
 ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sheet,
                           const MessageSink& show) {
-  const std::optional<std::int32_t> across = ParseIntegerText(inputs.count_h_text);
-  const std::optional<std::int32_t> down = ParseIntegerText(inputs.count_v_text);
-  if (!across || !down || *across == 0 || *down == 0) {
-    return Finish(show, kWrongParameter, ExportOutcome::Kind::kWrongParameter);
-  }
+  const std::optional<CellCounts> counts = ReadCellCounts(inputs.count_h_text, inputs.count_v_text);
+  if (!counts) return Finish(show, kWrongParameter, ExportOutcome::Kind::kWrongParameter);
 
   // Throws the no-header failure while no sheet is loaded.
   const bool alpha_path = sheet.IsAlphaSheet();
 
   const std::int64_t sheet_width = sheet.Width();
   const std::int64_t sheet_height = sheet.Height();
-  CellGrid grid;
-  grid.cell_width = sheet_width / *across;
-  grid.cell_height = sheet_height / *down;
-  grid.across = *across;
   // Counts above the sheet's size or below 0 leave no cell to copy.
-  if (grid.cell_width < 1 || grid.cell_height < 1) {
-    return Finish(show, kWrongParameter, ExportOutcome::Kind::kWrongParameter);
-  }
+  const std::optional<CellGrid> cut = CutIntoCells(*counts, sheet_width, sheet_height);
+  if (!cut) return Finish(show, kWrongParameter, ExportOutcome::Kind::kWrongParameter);
+  const CellGrid& grid = *cut;
 
   const std::vector<std::string>& lines = inputs.editor_lines;
   if (lines.empty()) {

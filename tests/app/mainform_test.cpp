@@ -144,7 +144,7 @@ class MainFormTest : public QObject {
   }
 
   void fileMenu() {
-    QCOMPARE(form_->menuBar()->actions().size(), 1);
+    QCOMPARE(form_->menuBar()->actions().value(0), form_->File1->menuAction());
     QCOMPARE(form_->File1->title(), QString("&File"));
     const QList<QAction*> items = form_->File1->actions();
     const QStringList captions = {"&Open", "O&pen Scenario", "&Save Scenario", "", "&Export",
@@ -198,6 +198,7 @@ class MainFormTest : public QObject {
     QVERIFY(!form_->ScrollBox1->verticalScrollBar()->isVisible());
     // The picture shows the preview copy's own colours (B, G, R bytes), and
     // a part painted alone (as when scrolled into view) shows its own pixels.
+    form_->Grid1->trigger();  // the grid drawn over the picture is off
     const QImage whole = Painted(*form_->Image1);
     const QImage part = Painted(*form_->Image1, QRect(17, 13, 15, 19));
     QCOMPARE(whole.size(), QSize(32, 32));
