@@ -1,6 +1,6 @@
 #pragma once
 // Inflates the image data (the IDAT payloads, in order, in pieces of any
-// size) straight into one row buffer, unfilters each row against the
+// size) a large block at a time, unfilters each whole row against the
 // previous one and writes it into the picture's rows, pass by pass for Adam7.
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace velmora::png_decode {
 class ImageDataDecoder {
  public:
   // `picture` has its header set and its rows allocated (all zero).
-  explicit ImageDataDecoder(Picture& picture);
+  explicit ImageDataDecoder(Picture& picture, InflateLibrary library = ProgramInflater());
   ImageDataDecoder(const ImageDataDecoder&) = delete;
   ImageDataDecoder& operator=(const ImageDataDecoder&) = delete;
 
@@ -24,7 +24,7 @@ class ImageDataDecoder {
   // the image data, any part of an IDAT chunk's data. Throws the missing-parts
   // failure when the compressed stream ends before the last row, the
   // decompress failure when it does not inflate, and the not-supported
-  // failure for an unknown row filter.
+  // failure for an unknown row filter. Inflates nothing beyond the last row.
   void Feed(std::span<const std::uint8_t> data);
 
   // Whether every row of the picture has been written.
@@ -33,7 +33,11 @@ class ImageDataDecoder {
  private:
   // Moves on to the next pass holding pixels; sets complete_ after the last.
   void StartPass(int pass);
-  void FinishRow();
+  // Turns every whole row at the front of the inflated bytes into picture
+  // rows and keeps what is left of a row for the next inflate.
+  void TakeRows();
+  // `filtered` is a row as inflated: its filter byte, then row_bytes_ bytes.
+  void FinishRow(const std::uint8_t* filtered);
 
   Picture& picture_;
   ImageInflater inflater_;
@@ -41,19 +45,25 @@ class ImageDataDecoder {
   int bits_per_pixel_ = 0;  // in the file
   std::size_t filter_bpp_ = 1;
 
-  // Two row buffers, each with kPad zero bytes in front; the filter byte is
-  // inflated into the last of them, the row just after.
-  std::unique_ptr<std::uint8_t[]> buffers_;
+  // Inflated bytes not yet made into rows: inflated_[0, inflated_end_), in
+  // room for the widest row and a whole inflate beside it.
+  std::unique_ptr<std::uint8_t[]> inflated_;
+  std::size_t inflated_room_ = 0;
+  std::size_t inflated_end_ = 0;
+  // Bytes of image data (filter bytes and rows of every pass) not yet inflated.
+  std::uint64_t left_to_inflate_ = 0;
+
+  // Two unfiltered rows, each with kPad zero bytes in front: the row being
+  // made and the one above it.
+  std::unique_ptr<std::uint8_t[]> rows_;
   std::uint8_t* row_ = nullptr;
   std::uint8_t* prev_ = nullptr;
-  std::size_t buffer_size_ = 0;
 
   int pass_ = 0;  // 0 for a plain image, 1 to 7 for the Adam7 passes
   std::uint32_t pass_width_ = 0;
   std::uint32_t pass_height_ = 0;
   std::uint32_t pass_row_ = 0;
   std::size_t row_bytes_ = 0;  // of the current pass, without the filter byte
-  std::size_t filled_ = 0;     // bytes of filter byte + row inflated so far
   bool complete_ = false;
 };
 
