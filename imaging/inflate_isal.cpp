@@ -1,7 +1,8 @@
 // ISA-L's inflater behind RawInflate (Intel's Intelligent Storage
 // Acceleration Library, Debian libisal-dev): several times faster than zlib
-// on image data, with the same view of what is valid deflate data. Its
-// faults all read as zlib's "data error".
+// on image data. Its faults all read as zlib's "data error"; where one lies
+// in its output it cannot say (its fast loop counts a whole match as written
+// before it checks the match's distance), so none of the call's bytes count.
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
@@ -14,11 +15,6 @@
 namespace velmora::png_decode {
 
 namespace {
-
-// ISA-L inflates ahead into a buffer of its own when the room it is given is
-// small, and on a fault hands over only what fits: room of at least that
-// buffer's size gets every byte inflated before the fault.
-static_assert(kInflateRoom >= sizeof(inflate_state::tmp_out_buffer));
 
 class IsalInflate final : public RawInflate {
  public:
@@ -46,6 +42,7 @@ class IsalInflate final : public RawInflate {
     step.ended = state_.block_state == ISAL_BLOCK_FINISH;
     if (rc != ISAL_DECOMP_OK) {
       step.error = Z_DATA_ERROR;
+      step.written = 0;
     } else if (!step.ended && state_.avail_out > 0) {
       // Room left over: the input is used up. A call that took nothing and
       // gave nothing while input remained would wait forever; it cannot

@@ -21,7 +21,6 @@ static_assert(kPad >= kMaxFilterBpp);
 // Each inflate offers about this much room: large blocks keep the inflater
 // in its fast loops, and stay in the processor's cache until unfiltered.
 constexpr std::size_t kInflateBlock = 256 * 1024;
-static_assert(kInflateBlock >= kInflateRoom);
 
 struct Pass {
   std::uint32_t x0, y0, dx, dy;

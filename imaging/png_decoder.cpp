@@ -1,6 +1,7 @@
 #include "imaging/png_decoder.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -89,9 +90,11 @@ void ReadGamma(std::span<const std::uint8_t> data, GammaTable& gamma) {
   gamma = GammaTableFor(ReadBe32(data.data()));
 }
 
-}  // namespace
-
-void DecodePng(const png_decode::ReadSome& file, Picture& picture) {
+// Decodes with one library; `image_data_began` tells whether the failure,
+// if any, came once image data had reached the inflater.
+void Decode(const png_decode::ReadSome& file, Picture& picture, png_decode::InflateLibrary library,
+            bool& image_data_began) {
+  image_data_began = false;
   png_decode::ChunkReader reader(file);
   if (!reader.ReadSignature()) throw Failure(msg::kInvalidSignature);
 
@@ -114,7 +117,8 @@ void DecodePng(const png_decode::ReadSome& file, Picture& picture) {
       reader.ReadData(head, [&](std::span<const std::uint8_t> piece) {
         if (!image) {
           picture.gamma = gamma;
-          image.emplace(picture);
+          image_data_began = true;
+          image.emplace(picture, library);
         }
         image->Feed(piece);
       });
@@ -149,6 +153,34 @@ void DecodePng(const png_decode::ReadSome& file, Picture& picture) {
         if (png_decode::IsCritical(head.type)) throw Failure(msg::kUnknownCritical);
         break;
     }
+  }
+}
+
+}  // namespace
+
+void DecodePngWith(const png_decode::ReadSome& file, Picture& picture,
+                   png_decode::InflateLibrary library) {
+  bool image_data_began = false;
+  Decode(file, picture, library, image_data_began);
+}
+
+void DecodePng(const PngFileSource& file, Picture& picture) {
+  const png_decode::InflateLibrary library = png_decode::ProgramInflater();
+  bool image_data_began = false;
+  try {
+    Decode(file.read, picture, library, image_data_began);
+  } catch (const Failure&) {
+    if (library == png_decode::InflateLibrary::kZlib || !image_data_began) throw;
+    const std::exception_ptr failure = std::current_exception();
+    try {
+      file.rewind();
+    } catch (const Failure&) {
+      std::rethrow_exception(failure);  // no second reading: the first stands
+    }
+    Picture empty;
+    empty.compression_level = picture.compression_level;
+    picture = std::move(empty);
+    Decode(file.read, picture, png_decode::InflateLibrary::kZlib, image_data_began);
   }
 }
 

@@ -3,9 +3,9 @@
 // pieces (IDAT chunks, and parts of them as they are read) and is inflated
 // into whatever room the caller offers. The build chooses the library that
 // does the work (CMake option VELMORA_INFLATE): ISA-L where it is found,
-// zlib otherwise. Both give the same bytes and the same failure texts for
-// every stream: this class checks the zlib header itself, reads no trailer,
-// and reports a fault only once every byte before it has been given out.
+// zlib otherwise. Either way this class checks the zlib header itself and
+// reads no trailer; both libraries give the same bytes for every sound
+// stream.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,9 +14,6 @@
 namespace velmora::png_decode {
 
 class RawInflate;
-
-// The least room Inflate must be offered wherever more bytes may follow.
-inline constexpr std::size_t kInflateRoom = 128 * 1024;
 
 enum class InflateLibrary { kZlib, kIsal };
 
@@ -41,15 +38,16 @@ class ImageInflater {
     bool needs_input = false;  // the input given so far is used up
     bool ended = false;        // the stream has ended; no more will come out
   };
-  // Inflates into `out` as far as the input given reaches. `out` is not
-  // empty and holds at least kInflateRoom bytes unless it is the last room
-  // the caller wants filled. The stream's bytes come out in order up to its
-  // first fault; only when none is left before it does Inflate throw Failure
-  // with the decompress text and zlib's reason: a stream that is not a zlib
-  // stream of deflate data with a window of at most 32 KiB and no preset
-  // dictionary, or whose data does not inflate. A fault after the last byte
-  // the caller asks for is never reported, and the Adler-32 trailer is not
-  // read: every chunk's CRC already guards the data.
+  // Inflates into `out` (not empty) as far as the input given reaches.
+  // Throws Failure with the decompress text and zlib's reason when the
+  // stream is not a zlib stream of deflate data with a window of at most
+  // 32 KiB and no preset dictionary, or when its data does not inflate:
+  // with zlib, only once every byte before the fault has been given out (the
+  // rows they complete are the rows "decoded up to the failure"), and never
+  // for a fault after the last byte the caller asks for; with ISA-L, which
+  // cannot say where in its output a fault lies and inflates ahead, at once
+  // (DecodePng then has zlib decode the file again). The Adler-32 trailer is
+  // not read: every chunk's CRC already guards the data.
   Result Inflate(std::span<std::uint8_t> out);
 
  private:

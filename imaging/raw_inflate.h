@@ -8,8 +8,6 @@
 #include <memory>
 #include <span>
 
-#include "imaging/png_inflater.h"
-
 namespace velmora::png_decode {
 
 class RawInflate {
@@ -25,12 +23,11 @@ class RawInflate {
     bool needs_input = false;  // the input given so far is used up
     bool ended = false;        // the deflate data has ended
     // 0, or zlib's code for why the data does not inflate (Z_DATA_ERROR and
-    // the like). Every byte the data held before the fault that fits in
-    // `out` has then been written.
+    // the like). `written` then counts only bytes the data held before the
+    // fault: all of them that fit in `out` where the library can tell (zlib).
     int error = 0;
   };
-  // Inflates into `out`, which is not empty and, unless it is the last room
-  // the caller will ever offer, at least kInflateRoom bytes.
+  // Inflates into `out`, which is not empty.
   virtual Step Inflate(std::span<std::uint8_t> out) = 0;
 };
 
