@@ -90,46 +90,48 @@ void UnfilterUp(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* 
   }
 }
 
-inline __m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
-inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
-  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-
 // Average and Paeth for pixels of 3 to 8 bytes: each pixel depends on the
 // one to its left, so the work goes one pixel per step with the pixel's
 // bytes side by side in one register.
 template <std::size_t BPP>
-void UnfilterPixels(int filter, const std::uint8_t* src, std::uint8_t* dst,
-                    const std::uint8_t* prev, std::size_t length) {
-  const __m128i zero = _mm_setzero_si128();
-  if (filter == kAverage) {
-    const __m128i one = _mm_set1_epi8(1);
-    __m128i a = zero;  // the unfiltered pixel to the left
-    for (std::size_t i = 0; i < length; i += BPP) {
-      const __m128i b = LoadPixel<BPP>(prev + i);
-      // avg_epu8 rounds up; take the dropped bit back off to round down.
-      const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-      a = _mm_add_epi8(LoadPixel<BPP>(src + i), avg);
-      StorePixel<BPP>(dst + i, a);
-    }
-    return;
+void UnfilterAverage(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
+                     std::size_t length) {
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i a = _mm_setzero_si128();  // the unfiltered pixel to the left
+  for (std::size_t i = 0; i < length; i += BPP) {
+    const __m128i b = LoadPixel<BPP>(prev + i);
+    // avg_epu8 rounds up; take the dropped bit back off to round down.
+    const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    a = _mm_add_epi8(LoadPixel<BPP>(src + i), avg);
+    StorePixel<BPP>(dst + i, a);
   }
-  // Paeth, in 16-bit lanes: a, b, c widened from bytes.
+}
+
+// Paeth in 16-bit lanes, arranged so that the chain from one pixel to the
+// next is short: |b - c| needs no left pixel, and the new pixel stays in
+// 16-bit lanes, its sum wrapped to a byte by a mask.
+template <std::size_t BPP>
+__attribute__((target("ssse3"))) void UnfilterPaeth(const std::uint8_t* src, std::uint8_t* dst,
+                                                    const std::uint8_t* prev, std::size_t length) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
+  __m128i a = zero;  // left, above, above-left, widened
   __m128i c = zero;
-  __m128i a = zero;
   for (std::size_t i = 0; i < length; i += BPP) {
     const __m128i b = _mm_unpacklo_epi8(LoadPixel<BPP>(prev + i), zero);
-    const __m128i pa_signed = _mm_sub_epi16(b, c);  // p - a = b - c
-    const __m128i pb_signed = _mm_sub_epi16(a, c);  // p - b = a - c
-    const __m128i pa = Abs16(pa_signed);
-    const __m128i pb = Abs16(pb_signed);
-    const __m128i pc = Abs16(_mm_add_epi16(pa_signed, pb_signed));
-    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-    __m128i pred = Select(_mm_cmpeq_epi16(pb, smallest), b, c);
-    pred = Select(_mm_cmpeq_epi16(pa, smallest), a, pred);
-    const __m128i x = _mm_add_epi8(LoadPixel<BPP>(src + i), _mm_packus_epi16(pred, pred));
-    StorePixel<BPP>(dst + i, x);
-    a = _mm_unpacklo_epi8(x, zero);
+    const __m128i x = _mm_unpacklo_epi8(LoadPixel<BPP>(src + i), zero);
+    const __m128i b_c = _mm_sub_epi16(b, c);  // p - a
+    const __m128i pa = _mm_abs_epi16(b_c);
+    const __m128i a_c = _mm_sub_epi16(a, c);  // p - b
+    const __m128i pb = _mm_abs_epi16(a_c);
+    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(a_c, b_c));  // p - c
+    // a when pa <= pb and pa <= pc; else b when pb <= pc; else c.
+    const __m128i not_b = _mm_cmpgt_epi16(pb, pc);
+    const __m128i b_or_c = _mm_or_si128(_mm_and_si128(not_b, c), _mm_andnot_si128(not_b, b));
+    const __m128i not_a = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i pred = _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
+    a = _mm_and_si128(_mm_add_epi16(x, pred), low_byte);
+    StorePixel<BPP>(dst + i, _mm_packus_epi16(a, a));
     c = b;
   }
 }
@@ -203,18 +205,37 @@ bool UnfilterVector(int filter, const std::uint8_t* src, std::uint8_t* dst,
         return false;
     }
   }
+  if (filter == kAverage) {
+    switch (bpp) {
+      case 3:
+        UnfilterAverage<3>(src, dst, prev, length);
+        return true;
+      case 4:
+        UnfilterAverage<4>(src, dst, prev, length);
+        return true;
+      case 6:
+        UnfilterAverage<6>(src, dst, prev, length);
+        return true;
+      case 8:
+        UnfilterAverage<8>(src, dst, prev, length);
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (!HasSsse3()) return false;
   switch (bpp) {
     case 3:
-      UnfilterPixels<3>(filter, src, dst, prev, length);
+      UnfilterPaeth<3>(src, dst, prev, length);
       return true;
     case 4:
-      UnfilterPixels<4>(filter, src, dst, prev, length);
+      UnfilterPaeth<4>(src, dst, prev, length);
       return true;
     case 6:
-      UnfilterPixels<6>(filter, src, dst, prev, length);
+      UnfilterPaeth<6>(src, dst, prev, length);
       return true;
     case 8:
-      UnfilterPixels<8>(filter, src, dst, prev, length);
+      UnfilterPaeth<8>(src, dst, prev, length);
       return true;
     default:
       return false;
