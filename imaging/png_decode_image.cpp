@@ -66,9 +66,10 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
   inflated_room_ = CheckedAdd(CheckedAdd(widest, 1), kInflateBlock);
   inflated_ = ZeroedBytes(CheckedAdd(inflated_room_, kRowSlack));
   const std::size_t row_buffer = CheckedAdd(CheckedAdd(widest, kPad), kRowSlack);
-  rows_ = ZeroedBytes(CheckedMul(row_buffer, 2));
+  rows_ = ZeroedBytes(CheckedMul(row_buffer, 3));
   row_ = rows_.get();
   prev_ = rows_.get() + row_buffer;
+  next_ = rows_.get() + 2 * row_buffer;
   StartPass(first_pass);
 }
 
@@ -110,10 +111,27 @@ void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
 }
 
 void ImageDataDecoder::TakeRows() {
+  constexpr int kPaeth = 4;
   std::size_t at = 0;
-  while (!complete_ && inflated_end_ - at >= row_bytes_ + 1) {
-    const std::size_t used = row_bytes_ + 1;  // FinishRow may start a narrower pass
-    FinishRow(inflated_.get() + at);
+  while (!complete_) {
+    const std::size_t used = row_bytes_ + 1;  // a new pass may change it
+    if (inflated_end_ - at < used) break;
+    const std::uint8_t* filtered = inflated_.get() + at;
+    // Two Paeth rows of one pass together, where a vector path takes them.
+    if (filtered[0] == kPaeth && pass_row_ + 1 < pass_height_ && inflated_end_ - at >= 2 * used &&
+        filtered[used] == kPaeth &&
+        UnfilterPaethPair(filtered + 1, filtered + used + 1, row_ + kPad, next_ + kPad,
+                          prev_ + kPad, row_bytes_, filter_bpp_)) {
+      EmitRow();
+      std::swap(row_, next_);
+      EmitRow();
+      at += 2 * used;
+      continue;
+    }
+    if (!Unfilter(filtered[0], filtered + 1, row_ + kPad, prev_ + kPad, row_bytes_, filter_bpp_)) {
+      throw Failure(png_messages::kNotSupported + png_messages::kCrLf + "(invalid row filter)");
+    }
+    EmitRow();
     at += used;
   }
   if (at == 0) return;
@@ -121,18 +139,14 @@ void ImageDataDecoder::TakeRows() {
   inflated_end_ -= at;
 }
 
-void ImageDataDecoder::FinishRow(const std::uint8_t* filtered) {
-  std::uint8_t* row = row_ + kPad;
-  if (!Unfilter(filtered[0], filtered + 1, row, prev_ + kPad, row_bytes_, filter_bpp_)) {
-    throw Failure(png_messages::kNotSupported + png_messages::kCrLf + "(invalid row filter)");
-  }
+void ImageDataDecoder::EmitRow() {
   const Pass& p = kPasses[pass_];
   const std::size_t y = p.y0 + static_cast<std::size_t>(pass_row_) * p.dy;
   std::uint8_t* colour = picture_.colour.data() + y * picture_.colour_stride;
   std::uint8_t* alpha = picture_.alpha.empty()
                             ? nullptr
                             : picture_.alpha.data() + y * static_cast<std::size_t>(picture_.width);
-  writer_(row, pass_width_, p.x0, p.dx, colour, alpha, picture_.gamma.data());
+  writer_(row_ + kPad, pass_width_, p.x0, p.dx, colour, alpha, picture_.gamma.data());
 
   std::swap(row_, prev_);
   if (++pass_row_ == pass_height_) {

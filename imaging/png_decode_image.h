@@ -36,8 +36,9 @@ class ImageDataDecoder {
   // Turns every whole row at the front of the inflated bytes into picture
   // rows and keeps what is left of a row for the next inflate.
   void TakeRows();
-  // `filtered` is a row as inflated: its filter byte, then row_bytes_ bytes.
-  void FinishRow(const std::uint8_t* filtered);
+  // Writes row_ into the picture, makes it the row above the next, and
+  // moves on to the next row.
+  void EmitRow();
 
   Picture& picture_;
   ImageInflater inflater_;
@@ -53,11 +54,13 @@ class ImageDataDecoder {
   // Bytes of image data (filter bytes and rows of every pass) not yet inflated.
   std::uint64_t left_to_inflate_ = 0;
 
-  // Two unfiltered rows, each with kPad zero bytes in front: the row being
-  // made and the one above it.
+  // Three unfiltered rows, each with kPad zero bytes in front: the row
+  // being made, the one above it, and room for the row after when two are
+  // made at once.
   std::unique_ptr<std::uint8_t[]> rows_;
   std::uint8_t* row_ = nullptr;
   std::uint8_t* prev_ = nullptr;
+  std::uint8_t* next_ = nullptr;
 
   int pass_ = 0;  // 0 for a plain image, 1 to 7 for the Adam7 passes
   std::uint32_t pass_width_ = 0;

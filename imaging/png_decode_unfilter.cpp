@@ -136,6 +136,46 @@ __attribute__((target("ssse3"))) void UnfilterPaeth(const std::uint8_t* src, std
   }
 }
 
+// Two Paeth rows at once, for pixels of 3 or 4 bytes: the lower four 16-bit
+// lanes make row 1's pixel k, the upper four row 2's pixel k - 1, whose
+// pixels above and above-left are row 1's results of the last two steps.
+// The two chains run side by side in the same instructions, so each step
+// makes two pixels for the time of one.
+template <std::size_t BPP>
+__attribute__((target("ssse3"))) void UnfilterPaethTwo(const std::uint8_t* src1,
+                                                       const std::uint8_t* src2, std::uint8_t* dst1,
+                                                       std::uint8_t* dst2, const std::uint8_t* prev,
+                                                       std::size_t length) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
+  __m128i x = zero;      // the last step's pixels: left of this step's
+  __m128i above = zero;  // the last step's pixels above: above-left of this step's
+  // One step past row 1's end, for row 2's last pixel; row 1's extra pixel
+  // lands in the slack after its row. Row 2 has no pixel left of its first:
+  // the first step's upper lanes work on zeros and make zero.
+  for (std::size_t i = 0; i <= length; i += BPP) {
+    const __m128i a = x;
+    const __m128i c = above;
+    const __m128i b = _mm_unpacklo_epi64(_mm_unpacklo_epi8(LoadPixel<BPP>(prev + i), zero), x);
+    const __m128i in2 = i > 0 ? _mm_unpacklo_epi8(LoadPixel<BPP>(src2 + i - BPP), zero) : zero;
+    const __m128i in = _mm_unpacklo_epi64(_mm_unpacklo_epi8(LoadPixel<BPP>(src1 + i), zero), in2);
+    const __m128i b_c = _mm_sub_epi16(b, c);
+    const __m128i pa = _mm_abs_epi16(b_c);
+    const __m128i a_c = _mm_sub_epi16(a, c);
+    const __m128i pb = _mm_abs_epi16(a_c);
+    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(a_c, b_c));
+    const __m128i not_b = _mm_cmpgt_epi16(pb, pc);
+    const __m128i b_or_c = _mm_or_si128(_mm_and_si128(not_b, c), _mm_andnot_si128(not_b, b));
+    const __m128i not_a = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i pred = _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
+    x = _mm_and_si128(_mm_add_epi16(in, pred), low_byte);
+    above = b;
+    const __m128i bytes = _mm_packus_epi16(x, x);
+    StorePixel<BPP>(dst1 + i, bytes);
+    if (i > 0) StorePixel<BPP>(dst2 + i - BPP, _mm_srli_si128(bytes, 4));
+  }
+}
+
 // Sub as a running sum over whole registers: within a block of pixels each
 // pixel gets the sum of those before it by shifted adds, then the last pixel
 // of the block before is added to all. Blocks are 16 bytes, or 12 for pixel
@@ -244,6 +284,25 @@ bool UnfilterVector(int filter, const std::uint8_t* src, std::uint8_t* dst,
 #endif  // VELMORA_X86_SIMD
 
 }  // namespace
+
+bool UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst1,
+                       std::uint8_t* dst2, const std::uint8_t* prev, std::size_t length,
+                       std::size_t bpp) {
+#if VELMORA_X86_SIMD
+  if (!HasSsse3()) return false;
+  if (bpp == 3) {
+    UnfilterPaethTwo<3>(src1, src2, dst1, dst2, prev, length);
+    return true;
+  }
+  if (bpp == 4) {
+    UnfilterPaethTwo<4>(src1, src2, dst1, dst2, prev, length);
+    return true;
+  }
+#else
+  (void)src1, (void)src2, (void)dst1, (void)dst2, (void)prev, (void)length, (void)bpp;
+#endif
+  return false;
+}
 
 bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
               std::size_t length, std::size_t bpp) {

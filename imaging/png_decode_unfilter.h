@@ -20,4 +20,12 @@ inline constexpr std::size_t kRowSlack = 16;
 bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
               std::size_t length, std::size_t bpp);
 
+// Unfilters two consecutive Paeth rows of one pass: `src1` into `dst1`
+// against `prev`, then `src2` into `dst2` against the first. Where a vector
+// path does both at once (pixel distances 3 and 4) returns true; otherwise
+// does nothing and returns false, and each row goes to Unfilter.
+bool UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst1,
+                       std::uint8_t* dst2, const std::uint8_t* prev, std::size_t length,
+                       std::size_t bpp);
+
 }  // namespace velmora::png_decode
