@@ -20,7 +20,9 @@ constexpr std::size_t kChunkHead = 8;
 constexpr std::size_t kCrcBytes = 4;
 // Lengths above this are not allowed by the standard; such a chunk cannot be whole.
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
-constexpr std::size_t kReadAhead = 64 * 1024;
+// Large enough that image data of little compression reaches the inflater
+// in pieces of many rows, small beside any picture worth the wait.
+constexpr std::size_t kReadAhead = 512 * 1024;
 
 }  // namespace
 

@@ -49,6 +49,7 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
   writer_ = RowWriterFor(picture.colour_type, picture.bit_depth, picture.gamma == IdentityGamma());
   bits_per_pixel_ = PngBitsPerPixel(static_cast<int>(picture.colour_type), picture.bit_depth);
   filter_bpp_ = PngPixelDistance(bits_per_pixel_);
+  paeth_pairs_ = UnfiltersPaethPairs(filter_bpp_);
 
   const auto width = static_cast<std::uint32_t>(picture.width);
   const auto height = static_cast<std::uint32_t>(picture.height);
@@ -113,30 +114,57 @@ void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
 void ImageDataDecoder::TakeRows() {
   constexpr int kPaeth = 4;
   std::size_t at = 0;
-  while (!complete_) {
-    const std::size_t used = row_bytes_ + 1;  // a new pass may change it
-    if (inflated_end_ - at < used) break;
-    const std::uint8_t* filtered = inflated_.get() + at;
-    // Two Paeth rows of one pass together, where a vector path takes them.
-    if (filtered[0] == kPaeth && pass_row_ + 1 < pass_height_ && inflated_end_ - at >= 2 * used &&
-        filtered[used] == kPaeth &&
-        UnfilterPaethPair(filtered + 1, filtered + used + 1, row_ + kPad, next_ + kPad,
-                          prev_ + kPad, row_bytes_, filter_bpp_)) {
+  waiting_ = false;
+  try {
+    while (!complete_) {
+      const std::size_t used = row_bytes_ + 1;  // a new pass may change it
+      const std::size_t inflated = inflated_end_ - at;
+      if (inflated < used) break;
+      const std::uint8_t* filtered = inflated_.get() + at;
+      // Two Paeth rows of one pass are made together; the first waits for
+      // the second's data.
+      if (paeth_pairs_ && filtered[0] == kPaeth && pass_row_ + 1 < pass_height_) {
+        if (inflated < 2 * used) {
+          waiting_ = true;
+          break;
+        }
+        if (filtered[used] == kPaeth) {
+          UnfilterPaethPair(filtered + 1, filtered + used + 1, row_ + kPad, next_ + kPad,
+                            prev_ + kPad, row_bytes_, filter_bpp_);
+          EmitRow();
+          std::swap(row_, next_);
+          EmitRow();
+          at += 2 * used;
+          continue;
+        }
+      }
+      if (!Unfilter(filtered[0], filtered + 1, row_ + kPad, prev_ + kPad, row_bytes_,
+                    filter_bpp_)) {
+        throw Failure(png_messages::kNotSupported + png_messages::kCrLf + "(invalid row filter)");
+      }
       EmitRow();
-      std::swap(row_, next_);
-      EmitRow();
-      at += 2 * used;
-      continue;
+      at += used;
     }
-    if (!Unfilter(filtered[0], filtered + 1, row_ + kPad, prev_ + kPad, row_bytes_, filter_bpp_)) {
-      throw Failure(png_messages::kNotSupported + png_messages::kCrLf + "(invalid row filter)");
-    }
-    EmitRow();
-    at += used;
+  } catch (...) {
+    DropTaken(at);
+    throw;
   }
-  if (at == 0) return;
-  std::memmove(inflated_.get(), inflated_.get() + at, inflated_end_ - at);
-  inflated_end_ -= at;
+  DropTaken(at);
+}
+
+void ImageDataDecoder::DropTaken(std::size_t used) {
+  if (used == 0) return;
+  std::memmove(inflated_.get(), inflated_.get() + used, inflated_end_ - used);
+  inflated_end_ -= used;
+}
+
+void ImageDataDecoder::Flush() noexcept {
+  if (!waiting_) return;
+  waiting_ = false;
+  // A whole Paeth row: its filter cannot fail.
+  Unfilter(inflated_[0], inflated_.get() + 1, row_ + kPad, prev_ + kPad, row_bytes_, filter_bpp_);
+  EmitRow();
+  DropTaken(row_bytes_ + 1);
 }
 
 void ImageDataDecoder::EmitRow() {

@@ -285,23 +285,27 @@ bool UnfilterVector(int filter, const std::uint8_t* src, std::uint8_t* dst,
 
 }  // namespace
 
-bool UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst1,
+bool UnfiltersPaethPairs(std::size_t bpp) {
+#if VELMORA_X86_SIMD
+  return (bpp == 3 || bpp == 4) && HasSsse3();
+#else
+  (void)bpp;
+  return false;
+#endif
+}
+
+void UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst1,
                        std::uint8_t* dst2, const std::uint8_t* prev, std::size_t length,
                        std::size_t bpp) {
 #if VELMORA_X86_SIMD
-  if (!HasSsse3()) return false;
   if (bpp == 3) {
     UnfilterPaethTwo<3>(src1, src2, dst1, dst2, prev, length);
-    return true;
-  }
-  if (bpp == 4) {
+  } else {
     UnfilterPaethTwo<4>(src1, src2, dst1, dst2, prev, length);
-    return true;
   }
 #else
   (void)src1, (void)src2, (void)dst1, (void)dst2, (void)prev, (void)length, (void)bpp;
 #endif
-  return false;
 }
 
 bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,

@@ -20,11 +20,13 @@ inline constexpr std::size_t kRowSlack = 16;
 bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
               std::size_t length, std::size_t bpp);
 
+// Whether a vector path unfilters two consecutive Paeth rows at once for
+// this pixel distance (3 and 4, where the processor has SSSE3).
+bool UnfiltersPaethPairs(std::size_t bpp);
 // Unfilters two consecutive Paeth rows of one pass: `src1` into `dst1`
-// against `prev`, then `src2` into `dst2` against the first. Where a vector
-// path does both at once (pixel distances 3 and 4) returns true; otherwise
-// does nothing and returns false, and each row goes to Unfilter.
-bool UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst1,
+// against `prev`, then `src2` into `dst2` against the first. Only where
+// UnfiltersPaethPairs(bpp).
+void UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst1,
                        std::uint8_t* dst2, const std::uint8_t* prev, std::size_t length,
                        std::size_t bpp);
 

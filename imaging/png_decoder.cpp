@@ -111,48 +111,55 @@ void Decode(const png_decode::ReadSome& file, Picture& picture, png_decode::Infl
   // The table a gAMA chunk sets acts on what the file holds after it: the
   // palette, the tRNS chunk and the image data each keep the one they met.
   GammaTable gamma = IdentityGamma();
-  for (;;) {
-    const png_decode::ChunkHead head = reader.ReadHead();
-    if (head.type == kIdat) {
-      reader.ReadData(head, [&](std::span<const std::uint8_t> piece) {
-        if (!image) {
-          picture.gamma = gamma;
-          image_data_began = true;
-          image.emplace(picture, library);
-        }
-        image->Feed(piece);
-      });
-      continue;
+  try {
+    for (;;) {
+      const png_decode::ChunkHead head = reader.ReadHead();
+      if (head.type == kIdat) {
+        reader.ReadData(head, [&](std::span<const std::uint8_t> piece) {
+          if (!image) {
+            picture.gamma = gamma;
+            image_data_began = true;
+            image.emplace(picture, library);
+          }
+          image->Feed(piece);
+        });
+        continue;
+      }
+      // Only the chunks read below keep their data; every other one is just
+      // read through for its CRC.
+      std::span<const std::uint8_t> data;
+      if (head.type == kIhdr || head.type == kPlte || head.type == kTrns || head.type == kGama) {
+        data = ReadKept(reader, head, kept);
+      } else {
+        reader.ReadData(head, SkipPiece);
+      }
+      if (image && !image->Complete()) throw Failure(msg::kMissingImageParts);
+      switch (head.type) {
+        case kIend:
+          if (!image) throw Failure(msg::kNoImageData);
+          return;
+        case kIhdr:
+          throw Failure(msg::kIhdrNotFirst);
+        case kPlte:
+          ReadPalette(data, gamma, picture);
+          break;
+        case kTrns:
+          ReadTransparency(data, gamma, picture);
+          break;
+        case kGama:
+          ReadGamma(data, gamma);
+          break;
+        default:
+          // cHRM and every other ancillary chunk are not interpreted.
+          if (png_decode::IsCritical(head.type)) throw Failure(msg::kUnknownCritical);
+          break;
+      }
     }
-    // Only the chunks read below keep their data; every other one is just
-    // read through for its CRC.
-    std::span<const std::uint8_t> data;
-    if (head.type == kIhdr || head.type == kPlte || head.type == kTrns || head.type == kGama) {
-      data = ReadKept(reader, head, kept);
-    } else {
-      reader.ReadData(head, SkipPiece);
-    }
-    if (image && !image->Complete()) throw Failure(msg::kMissingImageParts);
-    switch (head.type) {
-      case kIend:
-        if (!image) throw Failure(msg::kNoImageData);
-        return;
-      case kIhdr:
-        throw Failure(msg::kIhdrNotFirst);
-      case kPlte:
-        ReadPalette(data, gamma, picture);
-        break;
-      case kTrns:
-        ReadTransparency(data, gamma, picture);
-        break;
-      case kGama:
-        ReadGamma(data, gamma);
-        break;
-      default:
-        // cHRM and every other ancillary chunk are not interpreted.
-        if (png_decode::IsCritical(head.type)) throw Failure(msg::kUnknownCritical);
-        break;
-    }
+  } catch (...) {
+    // The rows decoded before a failure stay, a row that waited for the one
+    // after it among them.
+    if (image) image->Flush();
+    throw;
   }
 }
 
