@@ -13,8 +13,10 @@
 // disturb less. Memory "warm": the rows land in heap memory the process has
 // already touched; "cold": every decode gets fresh pages from the system, so
 // its page faults count. PeakMemory/<sheet> reports the peak resident growth
-// of one load in a fresh child as `peak_ratio` = peak / (rows + file size)
-// (target <= 1.1).
+// of one load in a child process as `peak_ratio` = peak / (rows + file size)
+// (target <= 1.1), the child having loaded a 16 x 16 sheet first so that the
+// decoder's code and libraries, paged in once per process, do not count;
+// `first_load_peak_ratio` is the same for the first load in a fresh child.
 //   bench_decode [--benchmark_filter=Ratio]
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -115,6 +117,7 @@ struct SheetFile {
   std::string path;
   std::size_t file_size = 0;
   std::size_t rows_size = 0;  // our decoded colour and alpha rows
+  std::string small_path;     // a 16 x 16 sheet of the same kind and level
 };
 
 SheetFile Write(const std::string& path, const Workload& w, const Pixels& p, int level) {
@@ -179,10 +182,15 @@ class Files {
       dir_ = pattern;
     }
     const Workload& w = kWorkloads[workload];
+    Workload small = w;
+    small.side = 16;
     const Pixels pixels = Generate(w);
+    const Pixels small_pixels = Generate(small);
     for (int level : kLevels) {
-      const std::string name = std::string(w.name) + "_z" + std::to_string(level) + ".png";
-      files_.emplace(std::make_pair(workload, level), Write(dir_ / name, w, pixels, level));
+      const std::string name = std::string(w.name) + "_z" + std::to_string(level);
+      SheetFile file = Write(dir_ / (name + ".png"), w, pixels, level);
+      file.small_path = Write(dir_ / (name + "_small.png"), small, small_pixels, level).path;
+      files_.emplace(std::make_pair(workload, level), file);
     }
   }
 
@@ -288,13 +296,16 @@ void Ratio(benchmark::State& state, int workload, int level, bool warm) {
 }
 
 // The resident growth of one LoadPngFile, measured in a child process whose
-// peak has been reset, with freed heap handed back first.
-double PeakGrowthBytes(const std::string& path) {
+// peak has been reset, with freed heap handed back first. With `first` set,
+// the child loads that file first, so that what the decoder's code and its
+// libraries take once in a process is not counted against the load.
+double PeakGrowthBytes(const std::string& path, const std::string& first) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
+    if (!first.empty()) DecodeOurs(first);
     testing::StartPeakAfresh();
     const long before = testing::StatusKiB("VmRSS");
     DecodeOurs(path);
@@ -314,11 +325,16 @@ double PeakGrowthBytes(const std::string& path) {
 void PeakMemory(benchmark::State& state, int workload, int level) {
   const SheetFile& file = TheFiles().Get(workload, level);
   double growth = 0;
-  for (auto _ : state) growth = PeakGrowthBytes(file.path);
+  double first_growth = 0;
+  for (auto _ : state) {
+    growth = PeakGrowthBytes(file.path, file.small_path);
+    first_growth = PeakGrowthBytes(file.path, "");
+  }
   const double budget = static_cast<double>(file.rows_size + file.file_size);
   state.counters["peak_MiB"] = growth / (1 << 20);
   state.counters["budget_MiB"] = budget / (1 << 20);
   state.counters["peak_ratio"] = growth / budget;
+  state.counters["first_load_peak_ratio"] = first_growth / budget;
 }
 
 // Names each case by its sheet, level and memory.
