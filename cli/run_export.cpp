@@ -48,7 +48,7 @@ int Report(const ExportOutcome& outcome, const std::string& message, const BaseP
 int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err) {
   try {
     BasePatternSheet sheet;
-    sheet.LoadSheet(request.sheet);
+    sheet.LoadSheet(request.sheet, PreviewUse::kExportOnly);
     ExportInputs inputs;
     inputs.folder = request.folder;
     inputs.count_h_text = request.count_h_text;

@@ -45,13 +45,21 @@ void Bitmap::SetDepth(int bits) {
   }
 }
 
+ZeroedBuffer Bitmap::NewPixels(std::int32_t width, std::int32_t height) {
+  return ZeroedBuffer(CheckedMul(StrideFor(width), static_cast<std::size_t>(height)),
+                      FirstWrites::kFrontToBack);
+}
+
+void Bitmap::CheckCanMake(std::int32_t width, std::int32_t height) {
+  NewPixels(std::max(width, 0), std::max(height, 0));
+}
+
 void Bitmap::SetSize(std::int32_t width, std::int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
   const std::size_t stride = StrideFor(width);
-  ZeroedBuffer pixels(CheckedMul(stride, static_cast<std::size_t>(height)),
-                      FirstWrites::kFrontToBack);
+  ZeroedBuffer pixels = NewPixels(width, height);
   // White everywhere first (white is in every table), then the kept corner.
   if (!pixels.empty()) std::memset(pixels.data(), 255, pixels.size());
   const std::int32_t keep_rows = std::min(height, height_);
