@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/libpng_peer.h"
 #include "imaging/tpng_object.h"
 #ifdef VELMORA_HAVE_SPNG
 #include <spng.h>
@@ -126,26 +127,7 @@ void DecodeOurs(const Sheet& sheet) {
   benchmark::DoNotOptimize(png.ColourRow(0));
 }
 
-// libpng to rows in its own layout (RGBA, 16-bit samples big-endian), Adam7 undone.
-void DecodeLibpng(const Sheet& sheet) {
-  FILE* file = std::fopen(sheet.path.c_str(), "rb");
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_read_info(png, info);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const std::size_t rowbytes = png_get_rowbytes(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  std::vector<png_byte> image(rowbytes * height);
-  std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.data() + y * rowbytes;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  benchmark::DoNotOptimize(image.data());
-}
+void DecodeLibpng(const Sheet& sheet) { velmora::bench::DecodeWithLibpng(sheet.path); }
 
 #ifdef VELMORA_HAVE_SPNG
 void DecodeSpng(const Sheet& sheet) {

@@ -1,8 +1,12 @@
 // The dance export of a 2048 x 2048 RGBA sheet cut 16 x 16 with a 64-line
 // scenario, against its floor: zlib level 9 (window 15, memory level 8,
-// default strategy) of the same Sub-filtered rows alone. A third benchmark
-// measures the export's peak memory in a child process against the dance
-// sheet's rows plus the loaded sheet (decoded image and preview copy).
+// default strategy) of the same Sub-filtered rows alone. Two more measure
+// peak memory in child processes: the export alone after a load, against the
+// dance sheet's rows plus the loaded sheet (decoded image and preview copy),
+// and the whole velmora-export program. The ratios:
+//   export_over_floor  ExportDance / the zlib floor of its rows
+//   peak_ratio         velmora-export's peak resident size / (dance rows +
+//                      the sheet's rows) (target <= 1.15)
 //   bench_export --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/program_peak.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
 #include "imaging/tpng_object.h"
@@ -29,6 +34,10 @@ namespace {
 constexpr int kSheetSide = 2048;
 constexpr int kCells = 16;
 constexpr int kLines = 64;
+
+// The dance sheet's colour and alpha rows, and the sheet's.
+constexpr double kDanceRowBytes = 8.0 * (kSheetSide / kCells) * kLines * (kSheetSide / kCells) * 4;
+constexpr double kSheetRowBytes = double{kSheetSide} * kSheetSide * 4;
 
 std::uint32_t Hash(std::uint32_t v) {
   v ^= v >> 16;
@@ -62,6 +71,7 @@ void DrawSheet(TPNGObject& image) {
 struct Fixture {
   std::string dir;
   std::string sheet_path;
+  std::string scenario_path;
   ExportInputs inputs;
   BasePatternSheet sheet;
   std::vector<std::uint8_t> filtered;  // the dance sheet's rows, Sub-filtered
@@ -71,6 +81,7 @@ struct Fixture {
     if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
     dir = pattern;
     sheet_path = dir + "/sheet.png";
+    scenario_path = dir + "/scenario.txt";
     {
       TPNGObject image;
       image.MakeBlank(6, 8, kSheetSide, kSheetSide);
@@ -80,10 +91,12 @@ struct Fixture {
     sheet.LoadSheet(sheet_path);
     inputs.folder = dir;
     inputs.count_h_text = inputs.count_v_text = std::to_string(kCells);
+    std::ofstream scenario(scenario_path, std::ios::binary);
     for (int l = 0; l < kLines; ++l) {
       std::string line = "move" + std::to_string(l);
       for (int i = 0; i < 8; ++i) line += " " + std::to_string((l * 37 + i * 11) % 256);
       inputs.editor_lines.push_back(line);
+      scenario << line << "\r\n";
     }
     Export();
     FilterDanceRows();
@@ -208,17 +221,37 @@ void BM_ExportPeakMemory(benchmark::State& state) {
     if (!read_all || status != 0) return state.SkipWithError("child failed");
 
     const double mib = 1024.0 * 1024.0;
-    const double w = 8.0 * (kSheetSide / kCells), h = kLines * (kSheetSide / kCells);
-    const double dance_rows = (w * 3 + w) * h;  // colour rows (3 bytes) and alpha rows
-    const double sheet_bytes = kSheetSide * kSheetSide * (3.0 + 1.0 + 3.0);  // + preview
+    const double dance_rows = kDanceRowBytes;
+    const double sheet_bytes = kSheetRowBytes + kSheetSide * kSheetSide * 3.0;  // + preview
     const double peak = (result[2] - result[0]) * 1024.0;
     state.counters["sheet_MiB"] = (result[1] - result[0]) / 1024.0;
     state.counters["peak_MiB"] = peak / mib;
     state.counters["budget_MiB"] = 1.1 * (dance_rows + sheet_bytes) / mib;
-    state.counters["peak_ratio"] = peak / (dance_rows + sheet_bytes);
+    state.counters["export_peak_ratio"] = peak / (dance_rows + sheet_bytes);
   }
 }
 
+#ifdef VELMORA_EXPORT_PROGRAM
+// velmora-export on the same sheet and scenario, as a user runs it: the
+// peak resident size of the whole process, start-up included.
+void BM_VelmoraExportPeakMemory(benchmark::State& state) {
+  const Fixture& f = TheFixture();
+  const std::string out = f.dir + "/out";
+  std::filesystem::create_directory(out);
+  const std::string counts = std::to_string(kCells);
+  for (auto _ : state) {
+    const std::int64_t peak_kib = bench::ProgramPeakKiB(
+        {VELMORA_EXPORT_PROGRAM, "--h", counts, "--v", counts, f.sheet_path, f.scenario_path, out});
+    if (peak_kib < 0) return state.SkipWithError("velmora-export failed");
+    const double peak = static_cast<double>(peak_kib) * 1024.0;
+    state.counters["peak_MiB"] = peak / (1 << 20);
+    state.counters["budget_MiB"] = 1.15 * (kDanceRowBytes + kSheetRowBytes) / (1 << 20);
+    state.counters["peak_ratio"] = peak / (kDanceRowBytes + kSheetRowBytes);
+  }
+}
+
+BENCHMARK(BM_VelmoraExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 BENCHMARK(BM_ExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DeflateFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportDance)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -227,4 +260,11 @@ BENCHMARK(BM_ExportOverFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 }  // namespace velmora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Before any fixture is made, so that the programs it starts begin small.
+  velmora::bench::StartProgramLauncher();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
