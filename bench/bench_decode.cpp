@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/libpng_peer.h"
+#include "bench/sprite_pixels.h"
 #include "imaging/tpng_object.h"
 #ifdef VELMORA_HAVE_SPNG
 #include <spng.h>
@@ -40,26 +41,6 @@ struct Sheet {
   bool interlaced = false;
   std::size_t file_size = 0;
 };
-
-// One sample (0..1) of a sprite sheet: a grid of 64 x 64 cells, each a
-// shaded, outlined, anti-aliased ellipse on a transparent background.
-void SpritePixel(int x, int y, double rgba[4]) {
-  const int cell = 64;
-  const int cx = x / cell, cy = y / cell;
-  const double u = (x % cell + 0.5) / cell - 0.5, v = (y % cell + 0.5) / cell - 0.5;
-  const double rx = 0.30 + 0.15 * ((cx * 7 + cy * 3) % 5) / 4.0;
-  const double ry = 0.25 + 0.2 * ((cx * 5 + cy * 11) % 7) / 6.0;
-  const double d = std::sqrt((u * u) / (rx * rx) + (v * v) / (ry * ry));
-  const double edge = std::clamp((1.0 - d) * 24.0, 0.0, 1.0);  // anti-aliased border
-  const double shade = 0.55 + 0.45 * std::clamp(0.8 - d - u - v, 0.0, 1.0);
-  const double hue = ((cx * 37 + cy * 91) % 360) / 360.0;
-  const bool outline = d > 0.88;
-  rgba[0] = outline ? 0.1 : shade * (0.5 + 0.5 * std::sin(6.283 * hue));
-  rgba[1] = outline ? 0.1 : shade * (0.5 + 0.5 * std::sin(6.283 * (hue + 0.33)));
-  rgba[2] = outline ? 0.15 : shade * (0.5 + 0.5 * std::sin(6.283 * (hue + 0.67)));
-  rgba[3] = edge;
-  if (edge == 0.0) rgba[0] = rgba[1] = rgba[2] = 0.0;
-}
 
 Sheet WriteSheet(const std::string& path, int width, int height, int depth, bool interlaced) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -78,7 +59,7 @@ Sheet WriteSheet(const std::string& path, int width, int height, int depth, bool
     rows[static_cast<std::size_t>(y)] = row;
     for (int x = 0; x < width; ++x) {
       double s[4];
-      SpritePixel(x, y, s);
+      velmora::bench::SpritePixel(x, y, 64, s);
       for (int c = 0; c < 4; ++c) {
         const unsigned max = depth == 16 ? 65535u : 255u;
         const unsigned value = static_cast<unsigned>(std::lround(s[c] * max));

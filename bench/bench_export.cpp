@@ -1,12 +1,15 @@
 // The dance export of a 2048 x 2048 RGBA sheet cut 16 x 16 with a 64-line
-// scenario, against its floor: zlib level 9 (window 15, memory level 8,
-// default strategy) of the same Sub-filtered rows alone. Two more measure
-// peak memory in child processes: the export alone after a load, against the
-// dance sheet's rows plus the loaded sheet (decoded image and preview copy),
-// and the whole velmora-export program. The ratios:
-//   export_over_floor  ExportDance / the zlib floor of its rows
-//   peak_ratio         velmora-export's peak resident size / (dance rows +
-//                      the sheet's rows) (target <= 1.15)
+// scenario, on two sheets (below), against its floor: zlib level 9 (window
+// 15, memory level 8, default strategy) of the same Sub-filtered rows alone,
+// which are the very bytes the export writes. Two more measure peak memory
+// in child processes: the export alone after a load, against the dance
+// sheet's rows plus the loaded sheet (decoded image and preview copy), and
+// the whole velmora-export program. The ratios:
+//   export_over_floor   ExportDance / zlib's floor of its rows (target <= 0.8:
+//                       1.25 x faster than stock zlib could be)
+//   deflater_over_zlib  the product's deflater / zlib on the same rows
+//   peak_ratio          velmora-export's peak resident size / (dance rows +
+//                       the sheet's rows) (target <= 1.15)
 //   bench_export --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -14,6 +17,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +28,10 @@
 #include <vector>
 
 #include "bench/program_peak.h"
+#include "bench/sprite_pixels.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
+#include "imaging/deflater.h"
 #include "imaging/tpng_object.h"
 
 namespace velmora {
@@ -47,8 +53,12 @@ std::uint32_t Hash(std::uint32_t v) {
   return v ^ (v >> 16);
 }
 
-// Sprite-like cells: a shaded blob with a little noise on a clear background.
-void DrawSheet(TPNGObject& image) {
+// The sheets exported, both 16 x 16 cells of 128 pixels on a clear background:
+//   0 blobs    a shaded blob in each cell, with a little noise in every pixel
+//   1 sprites  shaded, outlined, anti-aliased ellipses, as animators draw
+enum Workload { kBlobs = 0, kSprites = 1 };
+
+void DrawBlobs(TPNGObject& image) {
   const int cell = kSheetSide / kCells;
   for (int y = 0; y < kSheetSide; ++y) {
     std::uint8_t* colour = image.ColourRow(y);
@@ -68,6 +78,22 @@ void DrawSheet(TPNGObject& image) {
   }
 }
 
+void DrawSprites(TPNGObject& image) {
+  for (int y = 0; y < kSheetSide; ++y) {
+    std::uint8_t* colour = image.ColourRow(y);
+    std::uint8_t* alpha = image.AlphaRow(y);
+    for (int x = 0; x < kSheetSide; ++x) {
+      double rgba[4];
+      bench::SpritePixel(x, y, kSheetSide / kCells, rgba);
+      auto sample = [](double v) { return static_cast<std::uint8_t>(std::lround(v * 255)); };
+      colour[3 * x] = sample(rgba[2]);
+      colour[3 * x + 1] = sample(rgba[1]);
+      colour[3 * x + 2] = sample(rgba[0]);
+      alpha[x] = sample(rgba[3]);
+    }
+  }
+}
+
 struct Fixture {
   std::string dir;
   std::string sheet_path;
@@ -76,7 +102,7 @@ struct Fixture {
   BasePatternSheet sheet;
   std::vector<std::uint8_t> filtered;  // the dance sheet's rows, Sub-filtered
 
-  Fixture() {
+  explicit Fixture(Workload workload) {
     char pattern[] = "/tmp/velmora-bench-export-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
     dir = pattern;
@@ -85,7 +111,11 @@ struct Fixture {
     {
       TPNGObject image;
       image.MakeBlank(6, 8, kSheetSide, kSheetSide);
-      DrawSheet(image);
+      if (workload == kBlobs) {
+        DrawBlobs(image);
+      } else {
+        DrawSprites(image);
+      }
       image.SavePngFile(sheet_path);
     }
     sheet.LoadSheet(sheet_path);
@@ -129,13 +159,17 @@ struct Fixture {
   }
 };
 
-Fixture& TheFixture() {
-  static Fixture fixture;
-  return fixture;
+Fixture& TheFixture(Workload workload = kBlobs) {
+  static Fixture blobs(kBlobs);
+  if (workload == kBlobs) return blobs;
+  static Fixture sprites(kSprites);
+  return sprites;
 }
 
+Workload WorkloadOf(const benchmark::State& state) { return static_cast<Workload>(state.range(0)); }
+
 void BM_ExportDance(benchmark::State& state) {
-  const Fixture& f = TheFixture();
+  const Fixture& f = TheFixture(WorkloadOf(state));
   for (auto _ : state) f.Export();
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.filtered.size()));
 }
@@ -156,7 +190,7 @@ bool DeflateRows(Fixture& f, std::vector<std::uint8_t>& out) {
 }
 
 void BM_DeflateFloor(benchmark::State& state) {
-  Fixture& f = TheFixture();
+  Fixture& f = TheFixture(WorkloadOf(state));
   std::vector<std::uint8_t> out;
   for (auto _ : state) {
     if (!DeflateRows(f, out)) state.SkipWithError("deflate failed");
@@ -164,21 +198,40 @@ void BM_DeflateFloor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.filtered.size()));
 }
 
-// The floor and the export in turns, so that a busy machine slows both
-// alike; export_over_floor is the ratio of their wall-clock times.
-void BM_ExportOverFloor(benchmark::State& state) {
-  Fixture& f = TheFixture();
+// The same rows through the product's deflater, whose bytes are zlib's.
+std::size_t DeflateRowsOurs(const Fixture& f) {
+  std::size_t size = 0;
+  Deflater deflater(9, [&size](const std::uint8_t*, std::size_t n) { size += n; });
+  deflater.Write(f.filtered.data(), f.filtered.size());
+  deflater.Finish();
+  benchmark::DoNotOptimize(size);
+  return size;
+}
+
+// `ours` and zlib's floor in turns, so that a busy machine slows both
+// alike; the counter `name` is the ratio of their wall-clock times.
+template <typename Ours>
+void OverFloor(benchmark::State& state, const char* name, Ours ours) {
+  Fixture& f = TheFixture(WorkloadOf(state));
   std::vector<std::uint8_t> out;
   std::chrono::duration<double> floor{0}, total{0};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     if (!DeflateRows(f, out)) state.SkipWithError("deflate failed");
     const auto middle = std::chrono::steady_clock::now();
-    f.Export();
+    ours(f);
     total += std::chrono::steady_clock::now() - middle;
     floor += middle - start;
   }
-  state.counters["export_over_floor"] = total / floor;
+  state.counters[name] = total / floor;
+}
+
+void BM_ExportOverFloor(benchmark::State& state) {
+  OverFloor(state, "export_over_floor", [](const Fixture& f) { f.Export(); });
+}
+
+void BM_DeflaterOverZlib(benchmark::State& state) {
+  OverFloor(state, "deflater_over_zlib", [](const Fixture& f) { DeflateRowsOurs(f); });
 }
 
 // A field of /proc/self/status, in KiB.
@@ -253,9 +306,22 @@ void BM_VelmoraExportPeakMemory(benchmark::State& state) {
 BENCHMARK(BM_VelmoraExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 BENCHMARK(BM_ExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeflateFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExportDance)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExportOverFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeflateFloor)
+    ->Arg(kBlobs)
+    ->Arg(kSprites)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ExportDance)->Arg(kBlobs)->Arg(kSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportOverFloor)
+    ->Arg(kBlobs)
+    ->Arg(kSprites)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DeflaterOverZlib)
+    ->Arg(kBlobs)
+    ->Arg(kSprites)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace velmora
