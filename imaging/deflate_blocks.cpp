@@ -285,30 +285,24 @@ void BlockWriter::BuildTree(Tree& desc) {
   GenerateCodes(tree, max_code, bl_count_.data());
 }
 
-void BlockWriter::ScanTree(TreeNode* tree, int max_code) {
+namespace {
+
+// zlib's run-length coding of a tree's code lengths: `code` is called for
+// each stretch of `count` equal lengths with whether they go one by one
+// (too few to repeat) and the length before them.
+template <typename Code>
+void ForEachLengthRun(const TreeNode* tree, int max_code, Code code) {
   int prevlen = -1;
   int nextlen = tree[0].len;
   int count = 0;
   int max_count = 7;
   int min_count = 4;
   if (nextlen == 0) max_count = 138, min_count = 3;
-  tree[max_code + 1].len = 0xffff;  // guard
   for (int n = 0; n <= max_code; ++n) {
     const int curlen = nextlen;
     nextlen = tree[n + 1].len;
-    if (++count < max_count && curlen == nextlen) {
-      continue;
-    } else if (count < min_count) {
-      bit_length_tree_[curlen].freq =
-          static_cast<std::uint16_t>(bit_length_tree_[curlen].freq + count);
-    } else if (curlen != 0) {
-      if (curlen != prevlen) ++bit_length_tree_[curlen].freq;
-      ++bit_length_tree_[kRepeat3To6].freq;
-    } else if (count <= 10) {
-      ++bit_length_tree_[kZeros3To10].freq;
-    } else {
-      ++bit_length_tree_[kZeros11To138].freq;
-    }
+    if (++count < max_count && curlen == nextlen) continue;
+    code(curlen, count, count < min_count, prevlen);
     count = 0;
     prevlen = curlen;
     if (nextlen == 0) {
@@ -321,45 +315,43 @@ void BlockWriter::ScanTree(TreeNode* tree, int max_code) {
   }
 }
 
+}  // namespace
+
+void BlockWriter::ScanTree(TreeNode* tree, int max_code) {
+  tree[max_code + 1].len = 0xffff;  // guard
+  ForEachLengthRun(tree, max_code, [this](int len, int count, bool one_by_one, int prevlen) {
+    if (one_by_one) {
+      bit_length_tree_[len].freq = static_cast<std::uint16_t>(bit_length_tree_[len].freq + count);
+    } else if (len != 0) {
+      if (len != prevlen) ++bit_length_tree_[len].freq;
+      ++bit_length_tree_[kRepeat3To6].freq;
+    } else {
+      ++bit_length_tree_[count <= 10 ? kZeros3To10 : kZeros11To138].freq;
+    }
+  });
+}
+
 void BlockWriter::SendTree(const TreeNode* tree, int max_code) {
-  int prevlen = -1;
-  int nextlen = tree[0].len;
-  int count = 0;
-  int max_count = 7;
-  int min_count = 4;
-  if (nextlen == 0) max_count = 138, min_count = 3;
-  for (int n = 0; n <= max_code; ++n) {
-    const int curlen = nextlen;
-    nextlen = tree[n + 1].len;
-    if (++count < max_count && curlen == nextlen) {
-      continue;
-    } else if (count < min_count) {
-      do SendCode(curlen, bit_length_tree_.data());
+  const TreeNode* codes = bit_length_tree_.data();
+  ForEachLengthRun(tree, max_code, [this, codes](int len, int count, bool one_by_one, int prevlen) {
+    if (one_by_one) {
+      do SendCode(len, codes);
       while (--count != 0);
-    } else if (curlen != 0) {
-      if (curlen != prevlen) {
-        SendCode(curlen, bit_length_tree_.data());
+    } else if (len != 0) {
+      if (len != prevlen) {
+        SendCode(len, codes);
         --count;
       }
-      SendCode(kRepeat3To6, bit_length_tree_.data());
+      SendCode(kRepeat3To6, codes);
       SendBits(static_cast<unsigned>(count - 3), 2);
     } else if (count <= 10) {
-      SendCode(kZeros3To10, bit_length_tree_.data());
+      SendCode(kZeros3To10, codes);
       SendBits(static_cast<unsigned>(count - 3), 3);
     } else {
-      SendCode(kZeros11To138, bit_length_tree_.data());
+      SendCode(kZeros11To138, codes);
       SendBits(static_cast<unsigned>(count - 11), 7);
     }
-    count = 0;
-    prevlen = curlen;
-    if (nextlen == 0) {
-      max_count = 138, min_count = 3;
-    } else if (curlen == nextlen) {
-      max_count = 6, min_count = 3;
-    } else {
-      max_count = 7, min_count = 4;
-    }
-  }
+  });
 }
 
 int BlockWriter::BuildBitLengthTree() {

@@ -130,6 +130,18 @@ void MatchFinder::LinkUpTo(std::uint64_t end) {
   linked_ = end;
 }
 
+// Tries candidate c: whether it matches more than `best` bytes, which it
+// then becomes, with `start` at c.
+bool MatchFinder::Beats(const Search& q, std::uint64_t c, int& best, std::uint64_t& start) const {
+  const std::uint8_t* m = At(c);
+  if (!CouldBeat(q.scan, m, best)) return false;
+  const unsigned length = CommonLength(q.scan, m, q.max_length);
+  if (static_cast<int>(length) <= best) return false;
+  best = static_cast<int>(length);
+  start = c;
+  return true;
+}
+
 // Whether zlib's walk reaches candidate c, which shares the string's first
 // three bytes and so its bucket. False also means no older one is reached.
 bool MatchFinder::Visible(const Search& q, std::uint64_t c, bool& edge) const {
@@ -151,15 +163,7 @@ int MatchFinder::RunWalk(const Search& q, std::uint64_t before, unsigned run_len
     if (c < origin_ || entered_[c & kWindowMask] != Keep(c)) continue;
     bool edge = false;
     if (!Visible(q, c, edge)) break;
-    const std::uint8_t* m = At(c);
-    if (CouldBeat(q.scan, m, best)) {
-      const unsigned length = CommonLength(q.scan, m, q.max_length);
-      if (static_cast<int>(length) > best) {
-        best = static_cast<int>(length);
-        start = c;
-        if (length >= q.nice) break;
-      }
-    }
+    if (Beats(q, c, best, start) && best >= static_cast<int>(q.nice)) break;
     if (edge) break;
   }
   return best;
@@ -198,15 +202,7 @@ bool MatchFinder::ShortWalk(const Search& q, std::uint64_t cur, int& best,
   for (unsigned steps = 0;; ++steps) {
     if (steps == kShortWalkSteps) return false;
     const std::uint64_t c = Kept(next);
-    const std::uint8_t* m = At(c);
-    if (CouldBeat(q.scan, m, best)) {
-      const unsigned length = CommonLength(q.scan, m, q.max_length);
-      if (static_cast<int>(length) > best) {
-        best = static_cast<int>(length);
-        start = c;
-        if (length >= q.nice) return true;
-      }
-    }
+    if (Beats(q, c, best, start) && best >= static_cast<int>(q.nice)) return true;
     next = chain_[0][c & kWindowMask];
     if (next == 0 || Kept(next) <= q.after || --chain == 0) return true;
   }
@@ -244,28 +240,23 @@ unsigned MatchFinder::LongWalk(Search& q, std::uint64_t cur, unsigned prev_lengt
     const std::uint64_t c = Kept(next);
     bool edge = c <= q.after;
     if (edge && !(c == q.edge && c > base_)) break;
-    const std::uint8_t* m = At(c);
-    if (((Load64(m) ^ scan_bytes) & kChainMask[chain]) == 0) {
+    if (((Load64(At(c)) ^ scan_bytes) & kChainMask[chain]) == 0) {
       if (!Visible(q, c, edge)) break;
-      if (CouldBeat(q.scan, m, best)) {
-        const unsigned length = CommonLength(q.scan, m, q.max_length);
-        if (static_cast<int>(length) > best) {
-          best = static_cast<int>(length);
-          start = c;
-          if (length >= q.nice) break;
-          if (run_mode && length >= run) {
-            best = RunWalk(q, c, run, best, start);
-            break;
-          }
-          // On to the chain of strings one byte longer than the match:
-          // from c when c shares its prefix, else from the string's own
-          // head, where every position is older than c (a more recent
-          // one would have matched longer before c was reached).
-          chain = ChainFor(length + 1);
-          if (kChainLength[chain] > length) {
-            next = chain_[chain][cur & kWindowMask];
-            continue;
-          }
+      if (Beats(q, c, best, start)) {
+        const auto length = static_cast<unsigned>(best);
+        if (length >= q.nice) break;
+        if (run_mode && length >= run) {
+          best = RunWalk(q, c, run, best, start);
+          break;
+        }
+        // On to the chain of strings one byte longer than the match: from
+        // c when c shares its prefix, else from the string's own head,
+        // where every position is older than c (a more recent one would
+        // have matched longer before c was reached).
+        chain = ChainFor(length + 1);
+        if (kChainLength[chain] > length) {
+          next = chain_[chain][cur & kWindowMask];
+          continue;
         }
       }
     }

@@ -97,6 +97,7 @@ class MatchFinder {
   bool ShortWalk(const Search& q, std::uint64_t cur, int& best, std::uint64_t& start) const;
   unsigned LongWalk(Search& q, std::uint64_t cur, unsigned prev_length, unsigned lookahead,
                     std::uint64_t& start);
+  bool Beats(const Search& q, std::uint64_t c, int& best, std::uint64_t& start) const;
   bool Visible(const Search& q, std::uint64_t c, bool& edge) const;
   int RunWalk(const Search& q, std::uint64_t before, unsigned run_length, int best,
               std::uint64_t& start) const;

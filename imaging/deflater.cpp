@@ -108,6 +108,15 @@ void Deflater::FillWindow() {
   } while (lookahead_ < kMinLookahead && avail_in_ != 0);
 }
 
+// Reads more input when the lookahead runs short of a longest match and
+// the strings after it: zlib goes on only with that much, or at the end.
+Deflater::Input Deflater::Refill(bool finish) {
+  if (lookahead_ >= kMinLookahead) return Input::kEnough;
+  FillWindow();
+  if (lookahead_ < kMinLookahead && !finish) return Input::kWait;
+  return lookahead_ == 0 ? Input::kEnd : Input::kEnough;
+}
+
 bool Deflater::EnterString() {
   std::uint64_t head = 0;
   if (!matches_.Insert(Position(strstart_), head)) return false;
@@ -128,11 +137,9 @@ void Deflater::FlushBlock(bool last) {
 // zlib's deflate_fast: each match is taken as found.
 void Deflater::Greedy(bool finish) {
   for (;;) {
-    if (lookahead_ < kMinLookahead) {
-      FillWindow();
-      if (lookahead_ < kMinLookahead && !finish) return;
-      if (lookahead_ == 0) break;
-    }
+    const Input input = Refill(finish);
+    if (input == Input::kWait) return;
+    if (input == Input::kEnd) break;
     const bool head_in_reach = lookahead_ >= kMinMatch && EnterString();
     if (head_in_reach) match_length_ = Longest(prev_length_);
     bool full = false;
@@ -165,11 +172,9 @@ void Deflater::Greedy(bool finish) {
 // longer one.
 void Deflater::Lazy(bool finish) {
   for (;;) {
-    if (lookahead_ < kMinLookahead) {
-      FillWindow();
-      if (lookahead_ < kMinLookahead && !finish) return;
-      if (lookahead_ == 0) break;
-    }
+    const Input input = Refill(finish);
+    if (input == Input::kWait) return;
+    if (input == Input::kEnd) break;
     const bool head_in_reach = lookahead_ >= kMinMatch && EnterString();
     prev_length_ = match_length_;
     prev_match_ = match_start_;

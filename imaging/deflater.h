@@ -34,6 +34,8 @@ class Deflater {
 
  private:
   void WriteHeaderOnce();
+  enum class Input { kEnough, kWait, kEnd };
+  Input Refill(bool finish);
   void FillWindow();
   void Greedy(bool finish);
   void Lazy(bool finish);
