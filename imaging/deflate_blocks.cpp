@@ -1,7 +1,5 @@
 #include "imaging/deflate_blocks.h"
 
-#include <cstring>
-
 namespace velmora::deflating {
 namespace {
 

@@ -19,6 +19,7 @@
 //     the end of such a run as the run in the string is long.
 // Positions are counted from the start of the stream.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 

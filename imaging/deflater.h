@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "imaging/deflate_blocks.h"
 #include "imaging/deflate_matches.h"
