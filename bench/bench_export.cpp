@@ -4,7 +4,7 @@
 // which are the very bytes the export writes. Two more measure peak memory
 // in child processes: the export alone after a load, against the dance
 // sheet's rows plus the loaded sheet (decoded image and preview copy), and
-// the whole velmora-export program. The ratios:
+// the whole velmora-export program. The ratios (*_cpu: by thread CPU time):
 //   export_over_floor   ExportDance / zlib's floor of its rows (target <= 0.8:
 //                       1.25 x faster than stock zlib could be)
 //   deflater_over_zlib  the product's deflater / zlib on the same rows
@@ -16,7 +16,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/in_turns.h"
 #include "bench/program_peak.h"
 #include "bench/sprite_pixels.h"
 #include "core/base_pattern_sheet.h"
@@ -208,22 +208,16 @@ std::size_t DeflateRowsOurs(const Fixture& f) {
   return size;
 }
 
-// `ours` and zlib's floor in turns, so that a busy machine slows both
-// alike; the counter `name` is the ratio of their wall-clock times.
+// `ours` and zlib's floor of the same rows in turns.
 template <typename Ours>
 void OverFloor(benchmark::State& state, const char* name, Ours ours) {
   Fixture& f = TheFixture(WorkloadOf(state));
   std::vector<std::uint8_t> out;
-  std::chrono::duration<double> floor{0}, total{0};
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!DeflateRows(f, out)) state.SkipWithError("deflate failed");
-    const auto middle = std::chrono::steady_clock::now();
-    ours(f);
-    total += std::chrono::steady_clock::now() - middle;
-    floor += middle - start;
-  }
-  state.counters[name] = total / floor;
+  bench::InTurns(
+      state, name, [&] { ours(f); },
+      [&] {
+        if (!DeflateRows(f, out)) state.SkipWithError("deflate failed");
+      });
 }
 
 void BM_ExportOverFloor(benchmark::State& state) {

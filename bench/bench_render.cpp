@@ -2,19 +2,19 @@
 // floor of copying the same colour bytes into a bitmap of the same size; and
 // a whole LoadSheet (decode and preview copy) against LoadPngFile alone and
 // against libpng's decode alone. The two ratios, each measured in turns with
-// its peer so that a busy machine slows both alike:
+// its peer, by wall clock and (as *_cpu) by thread CPU time:
 //   copy_ratio        CopyToBitmap / the copy floor, 8192 x 8192 RGBA (target <= 1.5)
 //   load_sheet_ratio  LoadSheet / libpng's decode, 2048 x 2048 RGBA8 (target <= 0.8)
 //   bench_render --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/in_turns.h"
 #include "bench/libpng_peer.h"
 #include "core/base_pattern_sheet.h"
 #include "imaging/tpng_object.h"
@@ -123,31 +123,15 @@ void BM_LoadSheet(benchmark::State& state) {
   for (auto _ : state) LoadSheet(path);
 }
 
-// `ours` and `peer` in turns; the counter `name` is the ratio of their wall-clock times.
-template <typename Ours, typename Peer>
-void InTurns(benchmark::State& state, const char* name, Ours ours, Peer peer) {
-  using Clock = std::chrono::steady_clock;
-  std::chrono::duration<double> ours_time{0}, peer_time{0};
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    peer();
-    const auto middle = Clock::now();
-    ours();
-    ours_time += Clock::now() - middle;
-    peer_time += middle - start;
-  }
-  state.counters[name] = ours_time / peer_time;
-}
-
 void BM_CopyRatio(benchmark::State& state) {
   const TPNGObject& sheet = Sheet();
-  InTurns(
+  bench::InTurns(
       state, "copy_ratio", [&] { CopyToBitmap(sheet); }, [&] { CopyFloor(sheet); });
 }
 
 void BM_LoadSheetRatio(benchmark::State& state) {
   const std::string& path = SmallSheetFile();
-  InTurns(
+  bench::InTurns(
       state, "load_sheet_ratio", [&] { LoadSheet(path); }, [&] { bench::DecodeWithLibpng(path); });
 }
 
