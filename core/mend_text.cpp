@@ -106,11 +106,11 @@ std::string SyntaxErrorReason(const LineReading& reading, const CellBounds* boun
 }
 
 std::string SkippedReason(const LineReading& reading) {
-  const std::string tail = "; its row in dance.png stays transparent";
-  if (reading.token_count == 0) return "skipped: no tokens" + tail;
+  const std::string tail = ": the export skips it, and its row in dance.png stays transparent";
+  if (reading.token_count == 0) return "no tokens" + tail;
   const std::string count = std::to_string(reading.token_count);
-  return "skipped: " + count + (reading.token_count == 1 ? " token" : " tokens") +
-         ", where a scenario line has 9 (a name and eight frame indices)" + tail;
+  return count + (reading.token_count == 1 ? " token" : " tokens") +
+         " where a scenario line has 9 (a name and eight frame indices)" + tail;
 }
 
 std::string SyntaxErrorDetail(std::size_t line_index, const LineReading& reading,

@@ -16,7 +16,8 @@ namespace velmora {
 // (frame indices 0 to 49)". A cell outside needs the bounds it was judged by.
 std::string SyntaxErrorReason(const LineReading& reading, const CellBounds* bounds);
 
-// Why a line is skipped: how many tokens it has against the nine it needs.
+// Why a line is skipped: how many tokens it has against the nine it needs,
+// e.g. "8 tokens where a scenario line has 9 (…): the export skips it, …".
 std::string SkippedReason(const LineReading& reading);
 
 // The detail below "Script syntax error.": "line 3: " and the reason, the

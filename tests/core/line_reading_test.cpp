@@ -37,7 +37,8 @@ struct ReadingCase {
 
 const std::string kNotInteger =
     " is not an integer (write it in decimal, such as 12, or hexadecimal, such as $1F)";
-const std::string kSkippedTail = "; its row in dance.png stays transparent";
+const std::string kSkippedTail =
+    ": the export skips it, and its row in dance.png stays transparent";
 
 TEST(ReadEditorLine, KindTokenAndReasonAgainstTheGrid) {
   const CellBounds ten_by_five = Bounds(100, 50, 10, 5);  // cells 10 x 10
@@ -75,13 +76,11 @@ TEST(ReadEditorLine, KindTokenAndReasonAgainstTheGrid) {
       {"hexadecimal beyond 32 bits", ten_by_five, "big 0 -$100000000 0 0 0 0 0 0",
        Kind::kSyntaxError, Fault::kNotInteger, 1, "-$100000000"},
       {"eight tokens", ten_by_five, "walk 0 1 2 3 4 5 6", Kind::kSkipped, Fault::kNone, -1, "",
-       "skipped: 8 tokens, where a scenario line has 9 (a name and eight frame indices)" +
-           kSkippedTail},
+       "8 tokens where a scenario line has 9 (a name and eight frame indices)" + kSkippedTail},
       {"one token", ten_by_five, "walk,0,1,2,3,4,5,6,7", Kind::kSkipped, Fault::kNone, -1, "",
-       "skipped: 1 token, where a scenario line has 9 (a name and eight frame indices)" +
-           kSkippedTail},
+       "1 token where a scenario line has 9 (a name and eight frame indices)" + kSkippedTail},
       {"empty line", ten_by_five, "", Kind::kSkipped, Fault::kNone, -1, "",
-       "skipped: no tokens" + kSkippedTail},
+       "no tokens" + kSkippedTail},
       {"ten tokens, one not an integer", ten_by_five, "w x 1 2 3 4 5 6 7 8", Kind::kSkipped},
       {"whole rows below the grid are copied", rows_below, "low 45 49 0 0 0 0 0 0",
        Kind::kScenarioLine},
