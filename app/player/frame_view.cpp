@@ -54,7 +54,15 @@ int FrameView::ShownZoom() const {
   return std::max(1, std::min(across, down));
 }
 
-QSize FrameView::sizeHint() const { return QSize(240, 240); }
+QSize FrameView::sizeHint() const {
+  // Room for a large cell at 1×, within reason; small cells get a fitted zoom.
+  constexpr int kLeast = 240;
+  constexpr int kMost = 640;
+  if (frame_.isNull()) return QSize(kLeast, kLeast);
+  const qreal ratio = devicePixelRatioF();
+  return QSize(std::clamp(static_cast<int>(frame_.width() / ratio), kLeast, kMost),
+               std::clamp(static_cast<int>(frame_.height() / ratio), kLeast, kMost));
+}
 
 void FrameView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
