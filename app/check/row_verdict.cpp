@@ -9,7 +9,7 @@
 namespace velmora {
 namespace {
 
-QString Shown(const std::string& bytes) { return TextOfBytes(bytes); }
+QString Shown(const std::string& bytes) { return ReadableText(bytes); }
 
 }  // namespace
 

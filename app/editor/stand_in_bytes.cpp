@@ -124,6 +124,20 @@ std::string BytesOfText(QStringView text) {
   return bytes;
 }
 
+QString ReadableText(std::string_view bytes) {
+  const QString text = TextOfBytes(bytes);
+  QString readable;
+  readable.reserve(text.size());
+  for (const QChar c : text) {
+    if (IsStandIn(c)) {
+      readable += QStringLiteral("<%1>").arg(ByteOfStandIn(c), 2, 16, QLatin1Char('0')).toUpper();
+    } else {
+      readable += c;
+    }
+  }
+  return readable;
+}
+
 QString EscapeTyped(QStringView text) {
   QString escaped;
   escaped.reserve(text.size());

@@ -31,6 +31,10 @@ QString TextOfBytes(std::string_view bytes);
 // Editor text as bytes: stand-ins as their bytes, all else as UTF-8.
 std::string BytesOfText(QStringView text);
 
+// Bytes as plain text for a title or a tooltip, where no box can be drawn:
+// each byte that is not UTF-8 written as <E9>.
+QString ReadableText(std::string_view bytes);
+
 // Typed or pasted text with every character of the stand-in range turned
 // into the stand-ins of its UTF-8 bytes. (A typed or pasted paragraph
 // separator stays what it is there, a line break.)

@@ -27,10 +27,10 @@ QString WhyNotPlayed(const PlayerLine& line) {
   switch (line.reading.kind) {
     case LineReading::Kind::kSkipped:
       return QStringLiteral("Line %1 is not played: %2.")
-          .arg(number, TextOfBytes(SkippedReason(line.reading)));
+          .arg(number, ReadableText(SkippedReason(line.reading)));
     case LineReading::Kind::kSyntaxError:
       return QStringLiteral("Line %1 is a script syntax error: %2.")
-          .arg(number, TextOfBytes(SyntaxErrorReason(line.reading, bounds)));
+          .arg(number, ReadableText(SyntaxErrorReason(line.reading, bounds)));
     case LineReading::Kind::kScenarioLine:
       break;
   }
@@ -42,7 +42,7 @@ QString WhyNotPlayed(const PlayerLine& line) {
 
 QString PlayerTitle(const PlayerLine& line) {
   if (line.line_index >= 0 && line.reading.kind == LineReading::Kind::kScenarioLine) {
-    const QString name = TextOfBytes(line.reading.Name());
+    const QString name = ReadableText(line.reading.Name());
     return QStringLiteral("%1 — Play Line").arg(name.isEmpty() ? QStringLiteral("\"\"") : name);
   }
   if (line.line_index >= 0) return QStringLiteral("Line %1 — Play Line").arg(line.line_index + 1);

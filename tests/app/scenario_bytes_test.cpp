@@ -111,6 +111,8 @@ class ScenarioBytesTest : public QObject, public testing::ShownForm {
       }
     }
     QVERIFY2(box_pixels > 2 * 40, qPrintable(QString::number(box_pixels)));
+    // Where no box can be drawn, a byte reads as its hex value.
+    QCOMPARE(ReadableText("caf\xe9 \xff"), QString("caf<E9> <FF>"));
   }
 
   void windowAndCommandLineWriteTheSameNames() {
