@@ -24,6 +24,7 @@
 #include "app/player/frame_view.h"
 #include "app/player/line_player.h"
 #include "app/scenario_editor.h"
+#include "bench/app/window_bench_support.h"
 #include "core/cell_grid.h"
 #include "imaging/tpng_object.h"
 
@@ -32,25 +33,6 @@ namespace {
 
 constexpr int kLines = 10000;
 constexpr int kSheetSide = 8192;
-
-class PreparedDialogs : public Dialogs {
- public:
-  QString file;
-  std::optional<QString> OpenFile(QWidget*, const QString&, const QString&) override {
-    return file;
-  }
-  std::optional<QString> SaveFile(QWidget*, const QString&) override { return std::nullopt; }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
-  void ShowMessage(const QString&, const QString&) override {}
-  void ShowError(const QString&, const QString& text) override {
-    qFatal("unexpected error box: %s", qPrintable(text));
-  }
-};
-
-void ShowAndWait(QWidget& window) {
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was never shown");
-}
 
 // Scenario lines of every kind, now and then one long enough to wrap.
 QString LongScenario() {
