@@ -116,14 +116,14 @@ int ScenarioEditor::EditorLineIndex(const Row& row) const {
   int index = row.row;
   for (QTextBlock block = document()->begin(); block.isValid() && block != row.block;
        block = block.next()) {
-    index += static_cast<int>(RowsOfBlock(block).size());
+    index += RowCountOfBlock(block);
   }
   return index;
 }
 
 void ScenarioEditor::GoToEditorLine(int index) {
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    const int rows = static_cast<int>(RowsOfBlock(block).size());
+    const int rows = RowCountOfBlock(block);
     if (index < rows) {
       GoToRow({block, index});
       return;

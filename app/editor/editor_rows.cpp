@@ -24,6 +24,12 @@ std::vector<RowSpan> RowsOfBlock(const QTextBlock& block) {
   return rows;
 }
 
+int RowCountOfBlock(const QTextBlock& block) {
+  const QTextLayout* layout = block.layout();
+  if (layout != nullptr && layout->lineCount() > 0) return layout->lineCount();
+  return static_cast<int>(RowsOfBlock(block).size());
+}
+
 std::string RowBytes(const QString& block_text, RowSpan row) {
   std::string bytes = BytesOfText(QStringView(block_text).mid(row.start, row.length));
   if (bytes.size() > kEditorLineLimit) bytes.resize(kEditorLineLimit);

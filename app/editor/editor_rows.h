@@ -18,6 +18,10 @@ struct RowSpan {
 // not yet. A block always has at least one row.
 std::vector<RowSpan> RowsOfBlock(const QTextBlock& block);
 
+// How many rows `block` has: RowsOfBlock(block).size(), without building
+// them for a block that is laid out already.
+int RowCountOfBlock(const QTextBlock& block);
+
 // A row's bytes as the export receives them (stand-ins as their own bytes),
 // cut at the editor line limit.
 std::string RowBytes(const QString& block_text, RowSpan row);

@@ -91,6 +91,24 @@ void BM_KeystrokeWithCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_KeystrokeWithCheck)->Unit(benchmark::kMillisecond);
 
+// The same keystroke in the window with the player open: the player follows
+// the caret's line, numbered among 10,000.
+void BM_KeystrokeWithPlayer(benchmark::State& state) {
+  PreparedDialogs dialogs;
+  TForm1 form(dialogs);
+  ShowAndWait(form);
+  Prepare(*form.Memo1);
+  form.PlayLine1Click();
+  ShowAndWait(*form.Player1);
+  bool add = true;
+  for (auto _ : state) {
+    Type(*form.Memo1, add);
+    add = !add;
+    form.Memo1->repaint();
+  }
+}
+BENCHMARK(BM_KeystrokeWithPlayer)->Unit(benchmark::kMillisecond);
+
 // The peer: the same keystroke in a plain editor of the same size, no gutter.
 void BM_KeystrokePlainEditor(benchmark::State& state) {
   QPlainTextEdit editor;
