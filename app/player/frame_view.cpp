@@ -23,7 +23,7 @@ QBrush Checkerboard() {
 
 }  // namespace
 
-FrameView::FrameView(QWidget* parent) : QWidget(parent) {
+FrameView::FrameView(QWidget* parent) : QWidget(parent), checkerboard_(Checkerboard()) {
   setObjectName(QStringLiteral("FrameView"));
   setMinimumSize(96, 96);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -81,9 +81,8 @@ void FrameView::paintEvent(QPaintEvent* event) {
   const QSize device(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
   const QRect target(
       QPoint((device.width() - shown.width()) / 2, (device.height() - shown.height()) / 2), shown);
-  static const QBrush checkerboard = Checkerboard();
   painter.setBrushOrigin(target.topLeft());
-  painter.fillRect(target, checkerboard);
+  painter.fillRect(target, checkerboard_);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(target, frame_);
 }

@@ -2,6 +2,7 @@
 // The player's picture: one frame over a checkerboard, so that transparent
 // pixels show as such, at a whole zoom factor of device pixels, centred; or,
 // when there is no frame to play, a message saying why.
+#include <QBrush>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -30,6 +31,7 @@ class FrameView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QBrush checkerboard_;
   QImage frame_;
   QString message_;
   int zoom_ = 0;
