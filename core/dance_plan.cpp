@@ -1,6 +1,8 @@
 #include "core/dance_plan.h"
 
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "base/failure.h"
 #include "core/cell_grid.h"
