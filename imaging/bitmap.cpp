@@ -5,7 +5,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "imaging/colour_tables.h"
+#include "imaging/memory_budget.h"
 
 namespace velmora {
 namespace {
@@ -49,9 +52,18 @@ void Bitmap::SetSize(std::int32_t width, std::int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
-  const std::size_t stride = StrideFor(width);
-  ZeroedBuffer pixels(CheckedMul(stride, static_cast<std::size_t>(height)),
-                      FirstWrites::kFrontToBack);
+  std::size_t stride = 0;
+  std::size_t size = 0;
+  try {
+    stride = StrideFor(width);
+    size = CheckedMul(stride, static_cast<std::size_t>(height));
+  } catch (const Failure&) {
+    throw Failure(kNoSystemResourcesText);
+  }
+  CheckMemoryFor(size, kNoSystemResourcesText);
+  int error = 0;
+  ZeroedBuffer pixels = ZeroedBuffer::Allocate(size, FirstWrites::kFrontToBack, error);
+  if (error != 0) throw Failure(SystemReason(error));
   // White everywhere first (white is in every table), then the kept corner.
   if (!pixels.empty()) std::memset(pixels.data(), 255, pixels.size());
   const std::int32_t keep_rows = std::min(height, height_);
