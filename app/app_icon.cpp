@@ -1,16 +1,15 @@
 #include "app/app_icon.h"
 
-#include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 namespace velmora {
 
-QImage DrawAppIconImage() {
-  QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
+void PaintAppIcon(QPainter& p, qreal size) {
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
+  // Drawn on a 32-unit square: the window's own size needs no scaling.
+  p.scale(size / kWindowIconSize, size / kWindowIconSize);
 
   // Ground: a rounded violet square.
   p.setPen(QPen(QColor(0x3b, 0x1f, 0x6b), 1));
@@ -20,7 +19,7 @@ QImage DrawAppIconImage() {
   // Film perforations along the top and bottom edges.
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0xf2, 0xe9, 0xff));
-  for (int x = 4; x < 30; x += 6) {
+  for (int x = 4; x < 28; x += 7) {  // four holes, 4 units in from either side
     p.drawRect(QRectF(x, 3, 3, 2));
     p.drawRect(QRectF(x, 27, 3, 2));
   }
@@ -37,9 +36,21 @@ QImage DrawAppIconImage() {
   p.drawLine(QPointF(15.5, 15), QPointF(21.5, 12.5));  // right arm out
   p.drawLine(QPointF(15, 19), QPointF(12, 24.5));      // standing leg
   p.drawLine(QPointF(15, 19), QPointF(21.5, 21.5));    // kicking leg
+  p.restore();
+}
+
+QImage DrawAppIconImage(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  PaintAppIcon(p, size);
   return image;
 }
 
-QIcon AppIcon() { return QIcon(QPixmap::fromImage(DrawAppIconImage())); }
+QIcon AppIcon() {
+  QIcon icon;
+  for (const int size : kIconSizes) icon.addPixmap(QPixmap::fromImage(DrawAppIconImage(size)));
+  return icon;
+}
 
 }  // namespace velmora

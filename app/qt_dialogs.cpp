@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "app/dialog_fit/dialog_fit.h"
 #include "app/folder_placement.h"
 
 namespace velmora {
@@ -19,6 +20,7 @@ constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDi
 
 std::optional<QString> ShowFileDialog(QFileDialog& dialog, const QString& file_name) {
   dialog.setFileMode(QFileDialog::AnyFile);
+  FitFileDialog(dialog);
   if (!file_name.isEmpty()) dialog.selectFile(file_name);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
@@ -44,7 +46,8 @@ class CentredMessageBox : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    move(CentreOnMonitor(ScreenOf(QApplication::activeWindow())->geometry(), size()));
+    QWidget* active = QApplication::activeWindow();
+    move(CentredFramePosition(ScreenOf(active)->geometry(), *this, active));
   }
 };
 
@@ -79,8 +82,9 @@ std::optional<QString> QtDialogs::ChooseFolder(QWidget* main_window, const QStri
     new_folder->hide();
   }
   dialog.setDirectory(QDir::homePath());  // nothing inside it is preselected
+  FitColumnsToEntries(dialog);
   dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.move(CentreOnMonitor(ScreenOf(main_window)->geometry(), dialog.size()));
+  dialog.move(CentredFramePosition(ScreenOf(main_window)->geometry(), dialog, main_window));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList folders = dialog.selectedFiles();
   if (folders.isEmpty()) return std::nullopt;
@@ -92,6 +96,7 @@ void QtDialogs::ShowMessage(const QString& title, const QString& text) {
   CentredMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
+  WidenForTitle(box);
   box.exec();
 }
 
@@ -100,6 +105,7 @@ void QtDialogs::ShowError(const QString& title, const QString& text) {
                   QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
+  WidenForTitle(box);
   box.exec();
 }
 

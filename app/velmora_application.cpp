@@ -1,12 +1,15 @@
 #include "app/velmora_application.h"
 
+#include "app/app_id.h"
 #include "app/application_title.h"
 #include "app/command_guard.h"
 
 namespace velmora {
 
 VelmoraApplication::VelmoraApplication(int& argc, char** argv, Dialogs& dialogs)
-    : QApplication(argc, argv), dialogs_(dialogs), title_(RunningApplicationTitle()) {}
+    : QApplication(argc, argv), dialogs_(dialogs), title_(RunningApplicationTitle()) {
+  setDesktopFileName(kAppId);
+}
 
 bool VelmoraApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;

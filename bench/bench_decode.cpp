@@ -27,6 +27,7 @@
 #include "bench/libpng_peer.h"
 #include "bench/sprite_pixels.h"
 #include "imaging/tpng_object.h"
+#include "tests/support/process_memory.h"
 #ifdef VELMORA_HAVE_SPNG
 #include <spng.h>
 #endif
@@ -178,15 +179,6 @@ void BM_RatioToLibpng(benchmark::State& state) {
   state.counters["cpu_ratio"] = ours_cpu / peer_cpu;
 }
 
-long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
-  }
-  return -1;
-}
-
 // The resident growth of one LoadPngFile, measured in a child process whose
 // peak has been reset, with freed heap handed back first.
 double PeakGrowthBytes(const Sheet& sheet) {
@@ -195,12 +187,11 @@ double PeakGrowthBytes(const Sheet& sheet) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    malloc_trim(0);
-    { std::ofstream("/proc/self/clear_refs") << "5"; }  // peak := current
-    const long before = StatusKiB("VmRSS:");
+    velmora::testing::StartPeakAfresh();
+    const long before = velmora::testing::StatusKiB("VmRSS");
     velmora::TPNGObject png;
     png.LoadPngFile(sheet.path);
-    const long peak = StatusKiB("VmHWM:");
+    const long peak = velmora::testing::StatusKiB("VmHWM");
     const double growth = static_cast<double>(peak - before) * 1024.0;
     if (write(fds[1], &growth, sizeof growth) != sizeof growth) _exit(1);
     _exit(0);

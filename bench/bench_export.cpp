@@ -33,9 +33,12 @@
 #include "core/dance_export.h"
 #include "imaging/deflater.h"
 #include "imaging/tpng_object.h"
+#include "tests/support/process_memory.h"
 
 namespace velmora {
 namespace {
+
+using testing::StatusKiB;
 
 constexpr int kSheetSide = 2048;
 constexpr int kCells = 16;
@@ -226,16 +229,6 @@ void BM_ExportOverFloor(benchmark::State& state) {
 
 void BM_DeflaterOverZlib(benchmark::State& state) {
   OverFloor(state, "deflater_over_zlib", [](const Fixture& f) { DeflateRowsOurs(f); });
-}
-
-// A field of /proc/self/status, in KiB.
-long StatusKiB(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
 }
 
 // In a child: resident memory before loading the sheet, and the high-water

@@ -3,18 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/sheet_pixel.h"
+
 namespace velmora {
-
-CellOrigin CellOfFrame(const CellGrid& grid, std::int32_t frame) {
-  const std::int64_t d = frame;
-  return {(d % grid.across) * grid.cell_width, (d / grid.across) * grid.cell_height};
-}
-
-bool CellInside(const CellGrid& grid, CellOrigin origin, std::int64_t width, std::int64_t height) {
-  return origin.x >= 0 && origin.y >= 0 && origin.x + grid.cell_width <= width &&
-         origin.y + grid.cell_height <= height;
-}
-
 namespace {
 
 std::int32_t Row(std::int64_t y) { return static_cast<std::int32_t>(y); }
@@ -57,9 +48,7 @@ void CopyCellByKeyColour(const BasePatternSheet& sheet, Rgb key, const CellGrid&
     std::memcpy(dst_colour, src, w * 3);
     // Preview pixels are B, G, R; only an exact match of all three is clear.
     for (std::size_t j = 0; j < w; ++j) {
-      const std::uint8_t* p = src + 3 * j;
-      const bool is_key = p[0] == key.b && p[1] == key.g && p[2] == key.r;
-      dst_alpha[j] = is_key ? 0 : 255;
+      dst_alpha[j] = IsKeyColour(src + 3 * j, key) ? 0 : 255;
     }
   }
 }

@@ -2,41 +2,20 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <limits>
-#include <optional>
 
 #include "base/atomic_file.h"
-#include "base/failure.h"
-#include "core/dance_cells.h"
+#include "core/dance_plan.h"
+#include "core/frame_composer.h"
+#include "core/line_reading.h"
 #include "core/scenario_lines.h"
-#include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 
 namespace velmora {
 namespace {
 
-constexpr std::int64_t kSlotsPerBand = 8;
-constexpr std::int64_t kLargestPngSide = std::numeric_limits<std::int32_t>::max();
-
-ExportOutcome Finish(const MessageSink& show, const std::string& message, ExportOutcome outcome) {
-  show(message);
+ExportOutcome Finish(const MessageSink& show, ExportOutcome outcome) {
+  show(MessageOf(outcome.kind));
   return outcome;
-}
-
-ExportOutcome Finish(const MessageSink& show, const std::string& message,
-                     ExportOutcome::Kind kind) {
-  ExportOutcome outcome;
-  outcome.kind = kind;
-  return Finish(show, message, outcome);
-}
-
-ExportOutcome SyntaxError(const MessageSink& show, int line, std::string token, bool cell_outside) {
-  ExportOutcome outcome;
-  outcome.kind = ExportOutcome::Kind::kSyntaxError;
-  outcome.line = line;
-  outcome.token = std::move(token);
-  outcome.cell_outside = cell_outside;
-  return Finish(show, kScriptSyntaxError, outcome);
 }
 
 std::string InFolder(const std::string& folder, const char* name) {
@@ -44,10 +23,10 @@ std::string InFolder(const std::string& folder, const char* name) {
 }
 
 // Each name followed by CR LF; no names, no bytes.
-std::string NameListBytes(const std::vector<std::string>& names) {
+std::string NameListBytes(const std::vector<AtlasLine>& lines) {
   std::string bytes;
-  for (const std::string& name : names) {
-    bytes += name;
+  for (const AtlasLine& line : lines) {
+    bytes += line.name;
     bytes += kLineBreak;
   }
   return bytes;
@@ -57,80 +36,44 @@ std::string NameListBytes(const std::vector<std::string>& names) {
 
 ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sheet,
                           const MessageSink& show) {
-  const std::optional<std::int32_t> across = ParseIntegerText(inputs.count_h_text);
-  const std::optional<std::int32_t> down = ParseIntegerText(inputs.count_v_text);
-  if (!across || !down || *across == 0 || *down == 0) {
-    return Finish(show, kWrongParameter, ExportOutcome::Kind::kWrongParameter);
-  }
-
-  // Throws the no-header failure while no sheet is loaded.
-  const bool alpha_path = sheet.IsAlphaSheet();
-
-  const std::int64_t sheet_width = sheet.Width();
-  const std::int64_t sheet_height = sheet.Height();
-  CellGrid grid;
-  grid.cell_width = sheet_width / *across;
-  grid.cell_height = sheet_height / *down;
-  grid.across = *across;
-  // Counts above the sheet's size or below 0 leave no cell to copy.
-  if (grid.cell_width < 1 || grid.cell_height < 1) {
-    return Finish(show, kWrongParameter, ExportOutcome::Kind::kWrongParameter);
-  }
-
   const std::vector<std::string>& lines = inputs.editor_lines;
-  if (lines.empty()) {
-    return Finish(show, kScenarioEmpty, ExportOutcome::Kind::kScenarioEmpty);
-  }
+  const DancePlan plan = PlanDance(inputs.count_h_text, inputs.count_v_text, lines.size(), sheet);
+  if (plan.end) return Finish(show, *plan.end);
+  const CellGrid& grid = plan.bounds.grid;
 
-  const std::int64_t dance_width = kSlotsPerBand * grid.cell_width;
-  const std::int64_t dance_height = static_cast<std::int64_t>(lines.size()) * grid.cell_height;
-  if (dance_width > kLargestPngSide || dance_height > kLargestPngSide) {
-    throw Failure(png_messages::kOutOfMemory);
-  }
   TPNGObject dance;
-  dance.MakeBlank(6, 8, static_cast<std::int32_t>(dance_width),
-                  static_cast<std::int32_t>(dance_height));
+  dance.MakeBlank(6, 8, static_cast<std::int32_t>(plan.dance_width),
+                  static_cast<std::int32_t>(plan.dance_height));
+  FrameComposer composer(sheet, grid, plan.alpha_path);
 
-  // The key-colour path reads the preview copy, which may differ in size from
-  // the sheet after a load that failed part of the way; a cell must fit both.
-  const Bitmap* preview = sheet.Preview();
-  const std::int64_t preview_width = preview ? preview->Width() : 0;
-  const std::int64_t preview_height = preview ? preview->Height() : 0;
-  std::optional<Rgb> key;
-
-  std::vector<std::string> names;
+  DanceAtlas atlas;
+  atlas.cell_width = grid.cell_width;
+  atlas.cell_height = grid.cell_height;
+  atlas.sheet_width = plan.dance_width;
+  atlas.sheet_height = plan.dance_height;
   for (std::size_t l = 0; l < lines.size(); ++l) {
-    const int line_number = static_cast<int>(l);
-    const ScenarioLine parsed = ParseScenarioLine(lines[l]);
-    if (parsed.kind == ScenarioLine::Kind::kNotScenarioLine) continue;
-    if (parsed.kind == ScenarioLine::Kind::kSyntaxError) {
-      return SyntaxError(show, line_number, SplitTokens(lines[l]).at(parsed.bad_token), false);
+    // The same reading as the window's live check and velmora-export --check.
+    const LineReading reading = ReadEditorLine(lines[l], plan.bounds);
+    if (reading.kind == LineReading::Kind::kSkipped) continue;
+    if (reading.kind == LineReading::Kind::kSyntaxError) {
+      return Finish(show, SyntaxErrorAt(l, reading, &plan.bounds));
     }
-    names.push_back(parsed.name);
+    atlas.lines.push_back({reading.Name(), static_cast<std::int64_t>(l)});
     const std::int64_t band_y = static_cast<std::int64_t>(l) * grid.cell_height;
-    for (std::int64_t i = 0; i < kSlotsPerBand; ++i) {
-      const CellOrigin cell = CellOfFrame(grid, parsed.frames[i]);
-      const bool inside = CellInside(grid, cell, sheet_width, sheet_height) &&
-                          (alpha_path || CellInside(grid, cell, preview_width, preview_height));
-      if (!inside) {
-        return SyntaxError(show, line_number, SplitTokens(lines[l]).at(i + 1), true);
-      }
-      const SlotOrigin slot{i * grid.cell_width, band_y};
-      if (alpha_path) {
-        CopyCellByAlpha(sheet.Image(), grid, cell, dance, slot);
-      } else {
-        if (!key) key = sheet.KeyColour();
-        CopyCellByKeyColour(sheet, *key, grid, cell, dance, slot);
-      }
+    for (std::size_t i = 0; i < reading.frames.size(); ++i) {
+      const SlotOrigin slot{static_cast<std::int64_t>(i) * grid.cell_width, band_y};
+      composer.Compose(reading.frames[i], dance, slot);
     }
   }
 
-  // Only now is the folder touched: the names first, then the picture.
-  const std::string names_bytes = NameListBytes(names);
+  // Only now is the folder touched: the names, the picture, then the atlas
+  // that describes the picture.
+  const std::string names_bytes = NameListBytes(atlas.lines);
   WriteFileAtomically(InFolder(inputs.folder, "dance.txt"), names_bytes.data(), names_bytes.size());
   dance.SetCompressionLevel(9);
-  dance.SavePngFile(InFolder(inputs.folder, "dance.png"));
-  return Finish(show, kDone, ExportOutcome::Kind::kDone);
+  dance.SavePngFile(InFolder(inputs.folder, kDanceImageName));
+  WriteDanceAtlas(inputs.atlas, inputs.folder, atlas);
+  return Finish(show, ExportOutcome{});
 }
 
 }  // namespace velmora

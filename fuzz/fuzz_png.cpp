@@ -3,6 +3,7 @@
 // one of the component's own texts and stays empty.
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,8 +11,11 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
 #include "fuzz/fuzz_support.h"
+#include "imaging/bitmap.h"
+#include "imaging/png_format.h"
 #include "imaging/png_messages.h"
 
 namespace {
@@ -27,9 +31,11 @@ bool IsComponentText(const std::string& text) {
         &msg::kUnknownCritical, &msg::kCrcError, &msg::kIhdrCorrupted, &msg::kSizeExceeded,
         &msg::kUnknownCompression, &msg::kUnknownInterlace, &msg::kInvalidPalette,
         &msg::kMissingImageParts, &msg::kNoImageData, &msg::kNoSuchPaletteEntry,
-        &msg::kOutOfResources, &msg::kOutOfMemory}) {
+        &msg::kOutOfResources, &msg::kOutOfMemory, &velmora::kNoSystemResourcesText}) {
     if (text == *known) return true;
   }
+  // The preview bitmap that cannot be made gives the system's reason.
+  if (text == velmora::SystemReason(ENOMEM)) return true;
   // These two carry a reason on a second line: zlib's, or what was not supported.
   for (const std::string& prefix : {msg::kDecompressFailed + msg::kCrLf + " Description: ",
                                     msg::kNotSupported + msg::kCrLf + "("}) {
@@ -101,25 +107,17 @@ void CheckFailedImage(const std::string& path, const std::string& text) {
   }
 }
 
-std::uint32_t ReadBe32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
 // Gives every whole chunk its right CRC. Mutated chunk data would otherwise
 // nearly always stop at the CRC check, and the fuzzer would seldom reach the
 // header, palette and image data behind it.
 void MendChunkCrcs(std::vector<std::uint8_t>& file) {
   std::size_t at = 8;
   while (at + 12 <= file.size()) {
-    const std::size_t length = ReadBe32(&file[at]);
+    const std::size_t length = velmora::ReadBe32(&file[at]);
     if (length > file.size() - at - 12) return;
     const std::uint32_t crc =
         static_cast<std::uint32_t>(crc32(0, &file[at + 4], static_cast<uInt>(length + 4)));
-    std::uint8_t* out = &file[at + 8 + length];
-    out[0] = static_cast<std::uint8_t>(crc >> 24);
-    out[1] = static_cast<std::uint8_t>(crc >> 16);
-    out[2] = static_cast<std::uint8_t>(crc >> 8);
-    out[3] = static_cast<std::uint8_t>(crc);
+    velmora::PutBe32(&file[at + 8 + length], crc);
     at += length + 12;
   }
 }

@@ -5,7 +5,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "base/failure.h"
+#include "base/file_errors.h"
 #include "imaging/colour_tables.h"
+#include "imaging/memory_budget.h"
 
 namespace velmora {
 namespace {
@@ -45,9 +48,20 @@ void Bitmap::SetDepth(int bits) {
   }
 }
 
+// A bitmap that cannot be made gives the system's reason, or the resource text
+// when its size is beyond what the process can get.
 ZeroedBuffer Bitmap::NewPixels(std::int32_t width, std::int32_t height) {
-  return ZeroedBuffer(CheckedMul(StrideFor(width), static_cast<std::size_t>(height)),
-                      FirstWrites::kFrontToBack);
+  std::size_t size = 0;
+  try {
+    size = CheckedMul(StrideFor(width), static_cast<std::size_t>(height));
+  } catch (const Failure&) {
+    throw Failure(kNoSystemResourcesText);
+  }
+  CheckMemoryFor(size, kNoSystemResourcesText);
+  int error = 0;
+  ZeroedBuffer pixels = ZeroedBuffer::Allocate(size, FirstWrites::kFrontToBack, error);
+  if (error != 0) throw Failure(SystemReason(error));
+  return pixels;
 }
 
 void Bitmap::CheckCanMake(std::int32_t width, std::int32_t height) {

@@ -6,10 +6,14 @@
 // stored bytes always hold exactly the colour such a bitmap would show.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "imaging/zeroed_buffer.h"
 
 namespace velmora {
+
+// The text of a bitmap that cannot be made when the system gives no reason.
+inline const std::string kNoSystemResourcesText = "システム リソースが足りません";
 
 class Bitmap {
  public:
@@ -25,7 +29,9 @@ class Bitmap {
   // stored pixel to the new depth's table; going to 24 keeps every colour.
   void SetDepth(int bits);
   // Sets the size: pixels that stay keep their place at the top left, new
-  // ones are white. Throws Failure("メモリが足りません") when out of memory.
+  // ones are white. When the pixels cannot be had, throws Failure with the
+  // system's reason, or "システム リソースが足りません" when it gives none
+  // (their size beyond what the process can get, or beyond any size).
   void SetSize(std::int32_t width, std::int32_t height);
   // Every pixel white.
   void FillWhite();

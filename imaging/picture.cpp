@@ -2,13 +2,10 @@
 
 #include <cmath>
 
-namespace velmora {
+#include "imaging/memory_budget.h"
+#include "imaging/png_messages.h"
 
-std::array<std::uint8_t, 256> IdentityGamma() {
-  std::array<std::uint8_t, 256> table{};
-  for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
-  return table;
-}
+namespace velmora {
 
 std::array<std::uint8_t, 256> GammaTableFor(std::uint32_t g) {
   if (g == 0) return IdentityGamma();
@@ -39,20 +36,29 @@ int ColourRowBitsPerPixel(ColourType type, int bit_depth) {
   return 0;
 }
 
-bool IsValidTypeAndDepth(int colour_type, int bit_depth) {
-  switch (colour_type) {
-    case 0:
-      return bit_depth == 1 || bit_depth == 2 || bit_depth == 4 || bit_depth == 8 ||
-             bit_depth == 16;
-    case 3:
-      return bit_depth == 1 || bit_depth == 2 || bit_depth == 4 || bit_depth == 8;
-    case 2:
-    case 4:
-    case 6:
-      return bit_depth == 8 || bit_depth == 16;
-    default:
-      return false;
-  }
+std::size_t ColourStride(ColourType type, int bit_depth, std::size_t width) {
+  const std::size_t bits =
+      CheckedMul(width, static_cast<std::size_t>(ColourRowBitsPerPixel(type, bit_depth)));
+  return CheckedAdd(bits, 31) / 32 * 4;
+}
+
+void AllocateRows(Picture& picture, FirstWrites writes) {
+  picture.colour_stride = 0;
+  picture.colour = ZeroedBuffer();
+  picture.alpha = ZeroedBuffer();
+  if (picture.width < 1 || picture.height < 1) return;
+  const auto width = static_cast<std::size_t>(picture.width);
+  const auto height = static_cast<std::size_t>(picture.height);
+  const std::size_t stride = ColourStride(picture.colour_type, picture.bit_depth, width);
+  const std::size_t colour_bytes = CheckedMul(stride, height);
+  const std::size_t alpha_bytes = picture.HasAlphaRows() ? CheckedMul(width, height) : 0;
+  // Refused up front when the rows cannot fit, rather than killed half-way through them.
+  CheckMemoryFor(CheckedAdd(colour_bytes, alpha_bytes), png_messages::kOutOfMemory);
+  ZeroedBuffer colour(colour_bytes, writes);
+  ZeroedBuffer alpha(alpha_bytes, writes);
+  picture.colour_stride = stride;
+  picture.colour = std::move(colour);
+  picture.alpha = std::move(alpha);
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/colour_tables.h"
+#include "imaging/png_format.h"
 #include "imaging/zeroed_buffer.h"
 
 namespace velmora {
@@ -22,6 +23,13 @@ enum class ColourType : std::uint8_t {
 
 enum class Transparency : std::uint8_t { kNone, kBit, kPartial };
 
+// The identity gamma table.
+constexpr std::array<std::uint8_t, 256> IdentityGamma() {
+  std::array<std::uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i);
+  return table;
+}
+
 struct Picture {
   // False while empty: no header accepted, no rows.
   bool has_header = false;
@@ -31,13 +39,18 @@ struct Picture {
   int bit_depth = 8;
   bool interlaced = false;
 
-  // Gamma table in force (identity unless a gAMA chunk said otherwise).
-  std::array<std::uint8_t, 256> gamma{};
+  // The gamma table in force when the image data were read (identity unless
+  // a gAMA chunk came before them): it made the colour samples and gives the
+  // grey levels. A gAMA chunk after the image data changes neither.
+  std::array<std::uint8_t, 256> gamma = IdentityGamma();
   // PLTE entries with the gamma table applied when they were read.
   std::vector<Rgb> palette;
   // The tRNS chunk's bytes as stored; has_trns tells whether it was present.
+  // trns_gamma is the table in force when they were read, which gives the
+  // transparent colour of grey and RGB pictures.
   bool has_trns = false;
   std::vector<std::uint8_t> trns;
+  std::array<std::uint8_t, 256> trns_gamma = IdentityGamma();
 
   // Colour rows: colour_stride bytes each (a multiple of 4), height rows.
   std::size_t colour_stride = 0;
@@ -53,15 +66,19 @@ struct Picture {
   }
 };
 
-// The identity gamma table.
-std::array<std::uint8_t, 256> IdentityGamma();
 // The gamma table of a gAMA value g (file gamma x 100000); identity for g == 0.
 std::array<std::uint8_t, 256> GammaTableFor(std::uint32_t g);
 
 // Bits per pixel of a colour row for a colour type and bit depth (the stored
 // layout, e.g. 4 for grey and palette of depth 2, 24 for RGB of depth 16).
 int ColourRowBitsPerPixel(ColourType type, int bit_depth);
-// Whether the PNG standard allows this colour type with this bit depth.
-bool IsValidTypeAndDepth(int colour_type, int bit_depth);
+// Bytes of one colour row of `width` pixels, padded to a multiple of 4.
+std::size_t ColourStride(ColourType type, int bit_depth, std::size_t width);
+
+// Gives a picture whose size and kind are set zeroed colour rows, and alpha
+// rows for the kinds with alpha; none for a width or height below 1. `writes`
+// says how the rows will first be written. Throws Failure("メモリが足りません")
+// when the rows are more than the memory the process can get, or cannot be had.
+void AllocateRows(Picture& picture, FirstWrites writes);
 
 }  // namespace velmora

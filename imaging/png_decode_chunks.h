@@ -1,7 +1,8 @@
 #pragma once
 // Reads a PNG file chunk by chunk from a byte source, checking each chunk's
-// CRC. Only one chunk is held at a time, so a file is never kept whole in
-// memory beside the picture it decodes into.
+// CRC. A chunk's data is handed on in pieces as it is read, so neither the
+// file nor a whole chunk is ever kept in memory beside the picture it
+// decodes into.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,14 +22,15 @@ constexpr std::uint32_t ChunkType(const char (&name)[5]) {
 // Critical chunks have an upper-case first letter (bit 5 of the first byte clear).
 constexpr bool IsCritical(std::uint32_t type) { return (type & 0x20000000u) == 0; }
 
-std::uint32_t ReadBe32(const std::uint8_t* p);
-
 // Reads up to `size` bytes into `buffer` and says how many; 0 only at the end.
 using ReadSome = std::function<std::size_t(std::uint8_t* buffer, std::size_t size)>;
 
-struct PngChunk {
+// Takes one piece of a chunk's data; the piece is valid only during the call.
+using TakePiece = std::function<void(std::span<const std::uint8_t> piece)>;
+
+struct ChunkHead {
   std::uint32_t type = 0;
-  std::span<const std::uint8_t> data;  // valid until the next chunk is read
+  std::uint32_t length = 0;
 };
 
 class ChunkReader {
@@ -38,26 +40,33 @@ class ChunkReader {
   // Whether the source starts with the 8-byte PNG signature; consumes it.
   bool ReadSignature();
 
-  // The next chunk, its CRC checked. Throws the unexpected-end failure when the
-  // source ends where a chunk should start, and the CRC failure when a chunk is
-  // cut short or its CRC does not match.
-  PngChunk Next();
+  // The next chunk's length and type. Throws the unexpected-end failure when
+  // the source ends where a chunk should start, and the CRC failure when it
+  // ends inside them or the length is above what the standard allows.
+  ChunkHead ReadHead();
+
+  // Hands the data of the chunk whose head was just read to `take`, piece by
+  // piece as it is read, then checks the chunk's CRC. A chunk cut short by
+  // the end of the source, or whose CRC does not match, fails with the CRC
+  // text, whatever `take` made of its data: a failure `take` throws is held
+  // (the rest of the data still read, not taken) until the CRC has passed.
+  void ReadData(const ChunkHead& head, const TakePiece& take);
 
  private:
   // Copies up to `size` bytes from the source into `out`; fewer only at its end.
   std::size_t Pull(std::uint8_t* out, std::size_t size);
-  // Makes room for `size` bytes of chunk data, keeping the first `kept`.
-  void Reserve(std::size_t size, std::size_t kept);
+  // The next bytes of the source, at most `size` and at most what the
+  // read-ahead holds; empty only at its end.
+  std::span<const std::uint8_t> PullPiece(std::size_t size);
 
   ReadSome source_;
-  // Bytes read ahead from the source, so that small chunks cost no call each.
+  // Bytes read ahead from the source, so that small chunks cost no call each
+  // and large ones arrive a block at a time.
   std::unique_ptr<std::uint8_t[]> ahead_;
   std::size_t ahead_pos_ = 0;
   std::size_t ahead_end_ = 0;
-  // The current chunk's data and CRC; grows to the largest chunk met, and
-  // only as its bytes arrive, so a length that lies costs no memory.
-  std::unique_ptr<std::uint8_t[]> chunk_;
-  std::size_t chunk_capacity_ = 0;
+  // The type bytes of the chunk being read, where its CRC starts.
+  std::uint8_t type_bytes_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace velmora::png_decode

@@ -1,8 +1,6 @@
 #include "imaging/png_decode_header.h"
 
 #include "base/failure.h"
-#include "imaging/picture.h"
-#include "imaging/png_decode_chunks.h"
 #include "imaging/png_messages.h"
 
 namespace velmora::png_decode {

@@ -3,15 +3,9 @@
 #include <cstdint>
 #include <span>
 
-namespace velmora::png_decode {
+#include "imaging/png_format.h"
 
-struct PngHeader {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  int bit_depth = 0;
-  int colour_type = 0;
-  bool interlaced = false;
-};
+namespace velmora::png_decode {
 
 // The header of IHDR data, or a Failure with the component's text when the
 // header cannot be accepted: too short, a size of 0 or above 65535, a colour

@@ -28,49 +28,26 @@ std::uint32_t PassExtent(std::uint32_t size, std::uint32_t start, std::uint32_t 
   return size > start ? (size - start + step - 1) / step : 0;
 }
 
-int FileBitsPerPixel(ColourType type, int bit_depth) {
-  switch (type) {
-    case ColourType::kGrey:
-    case ColourType::kPalette:
-      return bit_depth;
-    case ColourType::kRgb:
-      return 3 * bit_depth;
-    case ColourType::kGreyAlpha:
-      return 2 * bit_depth;
-    case ColourType::kRgbAlpha:
-      return 4 * bit_depth;
-  }
-  return bit_depth;
-}
-
 }  // namespace
 
 ImageDataDecoder::ImageDataDecoder(Picture& picture) : picture_(picture) {
   // The gamma table cannot change while the image data runs: any chunk between
   // IDAT chunks ends the image data.
   writer_ = RowWriterFor(picture.colour_type, picture.bit_depth, picture.gamma == IdentityGamma());
-  bits_per_pixel_ =
-      static_cast<std::size_t>(FileBitsPerPixel(picture.colour_type, picture.bit_depth));
-  filter_bpp_ = bits_per_pixel_ < 8 ? 1 : bits_per_pixel_ / 8;
+  bits_per_pixel_ = PngBitsPerPixel(static_cast<int>(picture.colour_type), picture.bit_depth);
+  filter_bpp_ = PngPixelDistance(bits_per_pixel_);
 
   // Room for a row of the widest pass, the whole width.
   const std::size_t widest =
-      CheckedAdd(CheckedMul(static_cast<std::size_t>(picture.width), bits_per_pixel_), 7) / 8;
+      PngRowBytes(static_cast<std::uint32_t>(picture.width), bits_per_pixel_);
   buffer_size_ = CheckedAdd(widest, kPad);
   buffers_.reset(new (std::nothrow) std::uint8_t[CheckedMul(buffer_size_, 2)]);
   if (!buffers_) throw Failure(png_messages::kOutOfMemory);
   row_ = buffers_.get();
   prev_ = buffers_.get() + buffer_size_;
   std::memset(row_, 0, kPad);
-
-  // Raw deflate: the zlib header is checked here, and the Adler-32 trailer is
-  // left unread, since every chunk's CRC already guards the data.
-  const int rc = inflateInit2(&stream_, -MAX_WBITS);
-  if (rc != Z_OK) throw Failure(png_messages::DecompressFailureText(rc));
   StartPass(picture.interlaced ? 1 : 0);
 }
-
-ImageDataDecoder::~ImageDataDecoder() { inflateEnd(&stream_); }
 
 void ImageDataDecoder::StartPass(int pass) {
   for (; pass <= 7; ++pass) {
@@ -87,43 +64,26 @@ void ImageDataDecoder::StartPass(int pass) {
   pass_ = pass;
   pass_row_ = 0;
   filled_ = 0;
-  row_bytes_ = (static_cast<std::size_t>(pass_width_) * bits_per_pixel_ + 7) / 8;
+  row_bytes_ = PngRowBytes(pass_width_, bits_per_pixel_);
   // The row above the first row of a pass is all zeros.
   std::memset(prev_, 0, kPad + row_bytes_);
 }
 
 void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
-  while (header_bytes_ < 2 && !data.empty()) {
-    zlib_header_[header_bytes_++] = data.front();
-    data = data.subspan(1);
-    if (header_bytes_ == 2) CheckZlibHeader();
-  }
-  if (data.empty()) return;
-  stream_.next_in = const_cast<Bytef*>(data.data());
-  stream_.avail_in = static_cast<uInt>(data.size());
+  if (complete_) return;
+  inflater_.Input(data);
   while (!complete_) {
+    // The filter byte and the row, inflated in place behind the padding.
     const std::size_t wanted = row_bytes_ + 1;
-    stream_.next_out = row_ + kPad - 1 + filled_;
-    stream_.avail_out = static_cast<uInt>(wanted - filled_);
-    const int rc = inflate(&stream_, Z_NO_FLUSH);
-    filled_ = wanted - stream_.avail_out;
+    const ImageInflater::Result r =
+        inflater_.Inflate(std::span(row_ + kPad - 1 + filled_, wanted - filled_));
+    filled_ += r.written;
     if (filled_ == wanted) FinishRow();
-    if (rc == Z_STREAM_END) {
+    if (r.ended) {
       if (!complete_) throw Failure(png_messages::kMissingImageParts);
       break;
     }
-    // No progress without more input: wait for the next IDAT chunk.
-    if (rc == Z_BUF_ERROR) break;
-    if (rc != Z_OK) throw Failure(png_messages::DecompressFailureText(rc));
-  }
-}
-
-void ImageDataDecoder::CheckZlibHeader() const {
-  const unsigned cmf = zlib_header_[0], flg = zlib_header_[1];
-  const bool deflate = (cmf & 0x0F) == Z_DEFLATED && (cmf >> 4) <= 7;
-  const bool preset_dictionary = (flg & 0x20) != 0;
-  if (!deflate || (cmf * 256 + flg) % 31 != 0 || preset_dictionary) {
-    throw Failure(png_messages::DecompressFailureText(Z_DATA_ERROR));
+    if (r.needs_input) break;
   }
 }
 

@@ -1,9 +1,7 @@
 #pragma once
-// Inflates the image data (the IDAT payloads, in order) straight into one
-// row buffer, unfilters each row against the previous one and writes it into
-// the picture's rows, pass by pass for Adam7.
-#include <zlib.h>
-
+// Inflates the image data (the IDAT payloads, in order, in pieces of any
+// size) straight into one row buffer, unfilters each row against the
+// previous one and writes it into the picture's rows, pass by pass for Adam7.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +9,7 @@
 
 #include "imaging/picture.h"
 #include "imaging/png_decode_rows.h"
+#include "imaging/png_inflater.h"
 
 namespace velmora::png_decode {
 
@@ -18,11 +17,11 @@ class ImageDataDecoder {
  public:
   // `picture` has its header set and its rows allocated (all zero).
   explicit ImageDataDecoder(Picture& picture);
-  ~ImageDataDecoder();
   ImageDataDecoder(const ImageDataDecoder&) = delete;
   ImageDataDecoder& operator=(const ImageDataDecoder&) = delete;
 
-  // Decodes as many rows as the data completes. Throws the missing-parts
+  // Decodes as many rows as the data completes; `data` is the next piece of
+  // the image data, any part of an IDAT chunk's data. Throws the missing-parts
   // failure when the compressed stream ends before the last row, the
   // decompress failure when it does not inflate, and the not-supported
   // failure for an unknown row filter.
@@ -35,14 +34,11 @@ class ImageDataDecoder {
   // Moves on to the next pass holding pixels; sets complete_ after the last.
   void StartPass(int pass);
   void FinishRow();
-  // Throws the decompress failure unless the two header bytes announce deflate
-  // with a window of at most 32 KiB and no preset dictionary.
-  void CheckZlibHeader() const;
 
   Picture& picture_;
-  z_stream stream_{};
+  ImageInflater inflater_;
   RowWriter writer_ = nullptr;
-  std::size_t bits_per_pixel_ = 0;  // in the file
+  int bits_per_pixel_ = 0;  // in the file
   std::size_t filter_bpp_ = 1;
 
   // Two row buffers, each with kPad zero bytes in front; the filter byte is
@@ -59,8 +55,6 @@ class ImageDataDecoder {
   std::size_t row_bytes_ = 0;  // of the current pass, without the filter byte
   std::size_t filled_ = 0;     // bytes of filter byte + row inflated so far
   bool complete_ = false;
-  std::uint8_t zlib_header_[2] = {0, 0};
-  int header_bytes_ = 0;
 };
 
 }  // namespace velmora::png_decode

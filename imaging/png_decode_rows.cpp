@@ -1,8 +1,12 @@
 #include "imaging/png_decode_rows.h"
 
-#include <tmmintrin.h>
-
 #include <cstring>
+
+#include "imaging/simd.h"
+
+#if VELMORA_X86_SIMD
+#include <tmmintrin.h>
+#endif
 
 namespace velmora::png_decode {
 
@@ -91,6 +95,7 @@ void WriteColour(const std::uint8_t* src, std::uint32_t count, std::uint32_t x0,
   }
 }
 
+#if VELMORA_X86_SIMD
 // RGBA at 8 bits through an identity gamma table, whole rows: a byte shuffle
 // turns 4 pixels into 12 colour bytes and 4 alpha bytes at a time.
 __attribute__((target("ssse3"))) void WriteRgba8Plain(const std::uint8_t* src, std::uint32_t count,
@@ -146,16 +151,21 @@ bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
 }
+#endif  // VELMORA_X86_SIMD
 
 }  // namespace
 
 RowWriter RowWriterFor(ColourType type, int bit_depth, bool identity_gamma) {
+#if VELMORA_X86_SIMD
   if (type == ColourType::kRgbAlpha && bit_depth == 8 && identity_gamma && HasSsse3()) {
     return WriteRgba8Plain;
   }
   if (type == ColourType::kRgb && bit_depth == 8 && identity_gamma && HasSsse3()) {
     return WriteRgb8Plain;
   }
+#else
+  (void)identity_gamma;  // only the vector paths tell the identity table apart
+#endif
   switch (type) {
     case ColourType::kGrey:
       switch (bit_depth) {

@@ -1,8 +1,12 @@
 #include "imaging/png_decode_unfilter.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
+
+#include "imaging/simd.h"
+
+#if VELMORA_X86_SIMD
+#include <emmintrin.h>
+#endif
 
 namespace velmora::png_decode {
 
@@ -12,15 +16,18 @@ enum Filter { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
 void UnfilterUp(std::uint8_t* row, const std::uint8_t* prev, std::size_t length) {
   std::size_t i = 0;
+#if VELMORA_X86_SIMD
   for (; i + 16 <= length; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, b));
   }
+#endif
   for (; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
 }
 
-// Sub, Average and Paeth for distances below 3 bytes, one byte at a time.
+// Sub, Average and Paeth one byte at a time: the portable path for every
+// distance, and the vector build's path for distances below 3 bytes.
 void UnfilterBytes(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t length,
                    std::size_t bpp) {
   // The bytes one pixel to the left, which for the first pixel are the zero
@@ -52,6 +59,7 @@ void UnfilterBytes(int filter, std::uint8_t* row, const std::uint8_t* prev, std:
   }
 }
 
+#if VELMORA_X86_SIMD
 // One pixel of BPP bytes into the low bytes of a register, and back.
 template <std::size_t BPP>
 inline __m128i LoadPixel(const std::uint8_t* p) {
@@ -121,6 +129,7 @@ void UnfilterPixels(int filter, std::uint8_t* row, const std::uint8_t* prev, std
       break;
   }
 }
+#endif  // VELMORA_X86_SIMD
 
 }  // namespace
 
@@ -132,6 +141,7 @@ bool Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size
     UnfilterUp(row, prev, length);
     return true;
   }
+#if VELMORA_X86_SIMD
   switch (bpp) {
     case 3:
       UnfilterPixels<3>(filter, row, prev, length);
@@ -149,6 +159,9 @@ bool Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size
       UnfilterBytes(filter, row, prev, length, bpp);
       break;
   }
+#else
+  UnfilterBytes(filter, row, prev, length, bpp);
+#endif
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "imaging/png_decoder.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "base/failure.h"
 #include "imaging/png_decode_chunks.h"
@@ -25,50 +27,66 @@ constexpr std::uint32_t kTrns = ChunkType("tRNS");
 constexpr std::size_t kMaxPaletteBytes = 768;
 constexpr std::size_t kMaxTrnsBytes = 256;
 
-// Gives the picture the header's size and kind, with zeroed rows.
-void AcceptHeader(const png_decode::PngHeader& h, Picture& picture) {
-  const auto type = static_cast<ColourType>(h.colour_type);
-  const std::size_t bits =
-      CheckedMul(h.width, static_cast<std::size_t>(ColourRowBitsPerPixel(type, h.bit_depth)));
-  const std::size_t stride = CheckedAdd(bits, 31) / 32 * 4;
-  // Rows arrive in order unless interlaced; an interlaced file's first passes
-  // reach rows all over the picture, where only the written pages may cost.
-  const FirstWrites writes = h.interlaced ? FirstWrites::kScattered : FirstWrites::kFrontToBack;
-  ZeroedBuffer colour(CheckedMul(stride, h.height), writes);
-  const bool has_alpha = type == ColourType::kGreyAlpha || type == ColourType::kRgbAlpha;
-  ZeroedBuffer alpha(has_alpha ? CheckedMul(h.width, h.height) : 0, writes);
+// The most of a chunk's data the decoder ever interprets (a whole palette)
+// and one byte more: a longer chunk of a kind it reads fails for its length
+// alone, so its data need not be kept.
+constexpr std::size_t kMaxKept = kMaxPaletteBytes + 1;
 
-  picture.has_header = true;
-  picture.width = static_cast<std::int32_t>(h.width);
-  picture.height = static_cast<std::int32_t>(h.height);
-  picture.colour_type = type;
-  picture.bit_depth = h.bit_depth;
-  picture.interlaced = h.interlaced;
-  picture.gamma = IdentityGamma();
-  picture.colour_stride = stride;
-  picture.colour = std::move(colour);
-  picture.alpha = std::move(alpha);
+// Reads the data of a chunk the decoder interprets, CRC checked, keeping its
+// first kMaxKept bytes in `kept`: a chunk that claims more costs no more.
+std::span<const std::uint8_t> ReadKept(png_decode::ChunkReader& reader,
+                                       const png_decode::ChunkHead& head,
+                                       std::vector<std::uint8_t>& kept) {
+  kept.clear();
+  reader.ReadData(head, [&kept](std::span<const std::uint8_t> piece) {
+    const std::size_t room = kMaxKept - std::min(kMaxKept, kept.size());
+    kept.insert(kept.end(), piece.begin(), piece.begin() + std::min(room, piece.size()));
+  });
+  return kept;
 }
 
-void ReadPalette(std::span<const std::uint8_t> data, Picture& picture) {
+void SkipPiece(std::span<const std::uint8_t>) {}
+
+// Gives the picture the header's size and kind, with zeroed rows. Built
+// aside and adopted whole, so a picture without memory for its rows stays empty.
+void AcceptHeader(const PngHeader& h, Picture& picture) {
+  Picture accepted;
+  accepted.has_header = true;
+  accepted.width = static_cast<std::int32_t>(h.width);
+  accepted.height = static_cast<std::int32_t>(h.height);
+  accepted.colour_type = static_cast<ColourType>(h.colour_type);
+  accepted.bit_depth = h.bit_depth;
+  accepted.interlaced = h.interlaced;
+  accepted.gamma = IdentityGamma();
+  accepted.compression_level = picture.compression_level;
+  // Rows arrive in order unless interlaced; an interlaced file's first passes
+  // reach rows all over the picture, where only the written pages may cost.
+  AllocateRows(accepted, h.interlaced ? FirstWrites::kScattered : FirstWrites::kFrontToBack);
+  picture = std::move(accepted);
+}
+
+using GammaTable = std::array<std::uint8_t, 256>;
+
+void ReadPalette(std::span<const std::uint8_t> data, const GammaTable& gamma, Picture& picture) {
   if (data.size() % 3 != 0 || data.size() > kMaxPaletteBytes) throw Failure(msg::kInvalidPalette);
   picture.palette.clear();
   for (std::size_t i = 0; i < data.size(); i += 3) {
-    picture.palette.push_back(
-        Rgb{picture.gamma[data[i]], picture.gamma[data[i + 1]], picture.gamma[data[i + 2]]});
+    picture.palette.push_back(Rgb{gamma[data[i]], gamma[data[i + 1]], gamma[data[i + 2]]});
   }
 }
 
-void ReadTransparency(std::span<const std::uint8_t> data, Picture& picture) {
+void ReadTransparency(std::span<const std::uint8_t> data, const GammaTable& gamma,
+                      Picture& picture) {
   if (data.size() > kMaxTrnsBytes) throw Failure(msg::kInvalidPalette);
   picture.has_trns = true;
   picture.trns.assign(data.begin(), data.end());
+  picture.trns_gamma = gamma;
 }
 
-void ReadGamma(std::span<const std::uint8_t> data, Picture& picture) {
+void ReadGamma(std::span<const std::uint8_t> data, GammaTable& gamma) {
   // A gAMA chunk too short to hold its value says nothing.
   if (data.size() < 4) return;
-  picture.gamma = GammaTableFor(png_decode::ReadBe32(data.data()));
+  gamma = GammaTableFor(ReadBe32(data.data()));
 }
 
 }  // namespace
@@ -77,39 +95,58 @@ void DecodePng(const png_decode::ReadSome& file, Picture& picture) {
   png_decode::ChunkReader reader(file);
   if (!reader.ReadSignature()) throw Failure(msg::kInvalidSignature);
 
-  const png_decode::PngChunk first = reader.Next();
+  std::vector<std::uint8_t> kept;
+  const png_decode::ChunkHead first = reader.ReadHead();
+  const std::span<const std::uint8_t> ihdr = ReadKept(reader, first, kept);
   if (first.type != kIhdr) throw Failure(msg::kIhdrNotFirst);
-  AcceptHeader(png_decode::ParseHeader(first.data), picture);
+  AcceptHeader(png_decode::ParseHeader(ihdr), picture);
 
   // Made at the first IDAT chunk; the image data then runs until every row is
-  // complete, and later IDAT chunks are skipped.
+  // complete, and later IDAT chunks are skipped. Each chunk's data is
+  // inflated as it is read.
   std::optional<png_decode::ImageDataDecoder> image;
+  // The table a gAMA chunk sets acts on what the file holds after it: the
+  // palette, the tRNS chunk and the image data each keep the one they met.
+  GammaTable gamma = IdentityGamma();
   for (;;) {
-    const png_decode::PngChunk chunk = reader.Next();
-    if (chunk.type == kIdat) {
-      if (!image) image.emplace(picture);
-      if (!image->Complete()) image->Feed(chunk.data);
+    const png_decode::ChunkHead head = reader.ReadHead();
+    if (head.type == kIdat) {
+      reader.ReadData(head, [&](std::span<const std::uint8_t> piece) {
+        if (!image) {
+          picture.gamma = gamma;
+          image.emplace(picture);
+        }
+        image->Feed(piece);
+      });
       continue;
     }
+    // Only the chunks read below keep their data; every other one is just
+    // read through for its CRC.
+    std::span<const std::uint8_t> data;
+    if (head.type == kIhdr || head.type == kPlte || head.type == kTrns || head.type == kGama) {
+      data = ReadKept(reader, head, kept);
+    } else {
+      reader.ReadData(head, SkipPiece);
+    }
     if (image && !image->Complete()) throw Failure(msg::kMissingImageParts);
-    switch (chunk.type) {
+    switch (head.type) {
       case kIend:
         if (!image) throw Failure(msg::kNoImageData);
         return;
       case kIhdr:
         throw Failure(msg::kIhdrNotFirst);
       case kPlte:
-        ReadPalette(chunk.data, picture);
+        ReadPalette(data, gamma, picture);
         break;
       case kTrns:
-        ReadTransparency(chunk.data, picture);
+        ReadTransparency(data, gamma, picture);
         break;
       case kGama:
-        ReadGamma(chunk.data, picture);
+        ReadGamma(data, gamma);
         break;
       default:
         // cHRM and every other ancillary chunk are not interpreted.
-        if (png_decode::IsCritical(chunk.type)) throw Failure(msg::kUnknownCritical);
+        if (png_decode::IsCritical(head.type)) throw Failure(msg::kUnknownCritical);
         break;
     }
   }

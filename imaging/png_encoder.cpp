@@ -11,29 +11,8 @@
 namespace velmora {
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 constexpr std::size_t kChunkHead = 8;  // length and type
 constexpr std::uint8_t kSubFilter = 1;
-
-void PutBe32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
-
-int ChannelsOf(int colour_type) {
-  switch (colour_type) {
-    case 2:
-      return 3;
-    case 4:
-      return 2;
-    case 6:
-      return 4;
-    default:
-      return 1;
-  }
-}
 
 // A zlib failure other than running out of memory is a fault of this writer.
 [[noreturn]] void ThrowZlib(int code) {
@@ -43,25 +22,16 @@ int ChannelsOf(int colour_type) {
 
 }  // namespace
 
-std::size_t PngRowBytes(const PngHeader& header) {
-  const std::uint64_t bits =
-      std::uint64_t{header.width} * ChannelsOf(header.colour_type) * header.bit_depth;
-  return static_cast<std::size_t>((bits + 7) / 8);
-}
-
-std::size_t PngPixelDistance(const PngHeader& header) {
-  const int bits = ChannelsOf(header.colour_type) * header.bit_depth;
-  return bits < 8 ? 1 : static_cast<std::size_t>(bits / 8);
-}
-
 PngStreamWriter::PngStreamWriter(ByteSink& sink, const PngHeader& header, int level,
                                  std::span<const Rgb> palette)
-    : sink_(sink), row_bytes_(PngRowBytes(header)), distance_(PngPixelDistance(header)) {
+    : sink_(sink),
+      row_bytes_(PngRowBytes(header.width, PngBitsPerPixel(header.colour_type, header.bit_depth))),
+      distance_(PngPixelDistance(PngBitsPerPixel(header.colour_type, header.bit_depth))) {
   filtered_.resize(row_bytes_ + 1);
   chunk_.resize(kChunkHead + kIdatDataSize + 4);
   std::memcpy(chunk_.data() + 4, "IDAT", 4);
 
-  sink_.Write(kSignature, sizeof kSignature);
+  sink_.Write(kPngSignature.data(), kPngSignature.size());
   std::uint8_t ihdr[13];
   PutBe32(ihdr, header.width);
   PutBe32(ihdr + 4, header.height);

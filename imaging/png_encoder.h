@@ -13,6 +13,7 @@
 
 #include "imaging/colour_tables.h"
 #include "imaging/deflater.h"
+#include "imaging/png_format.h"
 
 namespace velmora {
 
@@ -23,22 +24,12 @@ class ByteSink {
   virtual void Write(const void* data, std::size_t size) = 0;
 };
 
-struct PngHeader {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  int bit_depth = 8;
-  int colour_type = 6;
-};
-
-// Bytes of one row of samples, and the Sub filter's distance in bytes.
-std::size_t PngRowBytes(const PngHeader& header);
-std::size_t PngPixelDistance(const PngHeader& header);
-
 class PngStreamWriter {
  public:
   static constexpr std::size_t kIdatDataSize = 65535;
 
-  // Writes the signature, IHDR and, when `palette` is not empty, PLTE.
+  // Writes the signature, IHDR (never interlaced) and, when `palette` is not
+  // empty, PLTE.
   // Deflates at `level` with a 32 KiB window, memory level 8 and the
   // default strategy, in zlib's very bytes: levels 1 to 9 through Deflater,
   // level 0 (stored only) through zlib itself. Throws

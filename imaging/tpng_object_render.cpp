@@ -25,10 +25,11 @@ struct Ink {
 // The index width of a grey or palette colour row: 1, 4 or 8 bits.
 int IndexBits(const Picture& p) { return p.bit_depth == 1 ? 1 : (p.bit_depth <= 4 ? 4 : 8); }
 
-// The level a grey index stands for, gamma applied.
-std::uint8_t GreyLevel(const Picture& p, unsigned index) {
+// The level a grey index stands for, through a gamma table.
+std::uint8_t GreyLevel(const Picture& p, const std::array<std::uint8_t, 256>& gamma,
+                       unsigned index) {
   const unsigned max_index = (1u << IndexBits(p)) - 1;
-  return p.gamma[index * 255 / max_index];
+  return gamma[index * 255 / max_index];
 }
 
 unsigned Be16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -43,14 +44,15 @@ std::optional<unsigned> StoredSample(const Picture& p, unsigned value) {
   return value;
 }
 
-// The colour whose pixels keep the background under bit transparency.
+// The colour whose pixels keep the background under bit transparency: the
+// tRNS value through the gamma table in force when the chunk was read.
 std::optional<Rgb> TransparentColour(const Picture& p) {
   switch (p.colour_type) {
     case ColourType::kGrey: {
       const std::optional<unsigned> sample = StoredSample(p, Be16(p.trns, 0));
       if (!sample) return std::nullopt;
       const unsigned index = p.bit_depth == 2 ? *sample * 5 : *sample;
-      const std::uint8_t level = GreyLevel(p, index);
+      const std::uint8_t level = GreyLevel(p, p.trns_gamma, index);
       return Rgb{level, level, level};
     }
     case ColourType::kRgb: {
@@ -58,7 +60,7 @@ std::optional<Rgb> TransparentColour(const Picture& p) {
       const auto g = StoredSample(p, Be16(p.trns, 2));
       const auto b = StoredSample(p, Be16(p.trns, 4));
       if (!r || !g || !b) return std::nullopt;
-      return Rgb{p.gamma[*r], p.gamma[*g], p.gamma[*b]};
+      return Rgb{p.trns_gamma[*r], p.trns_gamma[*g], p.trns_gamma[*b]};
     }
     case ColourType::kPalette:
       for (std::size_t i = 0; i < p.trns.size(); ++i) {
@@ -90,7 +92,7 @@ std::vector<Ink> IndexInks(const Picture& p, Transparency kind, int depth) {
       ink.colour = p.palette[i];
       if (kind == Transparency::kPartial && i < p.trns.size()) ink.alpha = p.trns[i];
     } else {
-      const std::uint8_t level = GreyLevel(p, static_cast<unsigned>(i));
+      const std::uint8_t level = GreyLevel(p, p.gamma, static_cast<unsigned>(i));
       ink.colour = Rgb{level, level, level};
     }
     if (transparent && ink.colour == *transparent) ink.alpha = 0;

@@ -40,17 +40,8 @@ void TPNGObject::MakeBlank(int colour_type, int bit_depth, std::int32_t width,
   blank.colour_type = static_cast<ColourType>(colour_type);
   blank.bit_depth = bit_depth;
   blank.gamma = IdentityGamma();
-  if (width > 0 && height > 0) {
-    const std::size_t bits =
-        CheckedMul(static_cast<std::size_t>(width),
-                   static_cast<std::size_t>(ColourRowBitsPerPixel(blank.colour_type, bit_depth)));
-    blank.colour_stride = CheckedMul(CheckedAdd(bits, 31) / 32, 4);
-    blank.colour = ZeroedBuffer(CheckedMul(blank.colour_stride, static_cast<std::size_t>(height)));
-    if (blank.HasAlphaRows()) {
-      blank.alpha = ZeroedBuffer(
-          CheckedMul(static_cast<std::size_t>(width), static_cast<std::size_t>(height)));
-    }
-  }
+  // The export copies cells into it band by band, slot by slot: scattered writes.
+  AllocateRows(blank, FirstWrites::kScattered);
   picture_ = std::move(blank);
 }
 
@@ -69,7 +60,8 @@ void TPNGObject::SavePngFile(const std::string& path) const {
   }
 
   const PngHeader header = EncodingHeaderFor(picture_);
-  std::vector<std::uint8_t> row(PngRowBytes(header));
+  std::vector<std::uint8_t> row(
+      PngRowBytes(header.width, PngBitsPerPixel(header.colour_type, header.bit_depth)));
   AtomicFile file(path);
   AtomicFileSink sink(file);
   PngStreamWriter writer(

@@ -1,7 +1,9 @@
 #include "imaging/zeroed_buffer.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,27 +15,54 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Asks for the block's whole 2 MiB spans to be backed by huge pages as they
-// are first written: one fault instead of 512 each, which makes filling a
-// large picture markedly faster. Only a hint: where the system declines, the
-// block works as it is.
-void PreferHugePages(std::uint8_t* block, std::size_t size) {
-  if (size < 2 * kHugePage) return;
-  const auto start = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHugePage - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+// Gives the system advice about the pages of a block that lie wholly inside
+// it, aligned to `align`. Only advice: where the system declines, the block
+// works as it is.
+void AdvisePages(std::uint8_t* block, std::size_t size, std::size_t align, int advice) {
+  const auto start = (reinterpret_cast<std::uintptr_t>(block) + align - 1) & ~(align - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(align - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, advice);
+}
+
+// Sets a large block's page size by how it will first be written. Written
+// front to back, its whole 2 MiB spans may be backed by huge pages as they
+// are reached: one fault instead of 512 each, which makes filling a large
+// picture markedly faster. Written here and there, it asks for small pages
+// explicitly, since on hosts whose transparent huge pages are "always" every
+// scattered write would otherwise cost a whole 2 MiB page.
+void ChoosePageSize(std::uint8_t* block, std::size_t size, FirstWrites writes) {
+  if (size < kHugePage) return;  // no huge page fits inside
+  if (writes == FirstWrites::kFrontToBack) {
+    if (size >= 2 * kHugePage) AdvisePages(block, size, kHugePage, MADV_HUGEPAGE);
+    return;
+  }
+  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  AdvisePages(block, size, page, MADV_NOHUGEPAGE);
 }
 
 }  // namespace
 
 ZeroedBuffer::ZeroedBuffer(std::size_t size, FirstWrites writes) {
-  if (size == 0) return;
+  int error = 0;
+  *this = Allocate(size, writes, error);
+  if (error != 0) throw Failure(png_messages::kOutOfMemory);
+}
+
+ZeroedBuffer ZeroedBuffer::Allocate(std::size_t size, FirstWrites writes, int& error) noexcept {
+  ZeroedBuffer buffer;
+  error = 0;
+  if (size == 0) return buffer;
   // calloc maps large blocks straight from the system as untouched zero pages.
+  errno = 0;
   auto* p = static_cast<std::uint8_t*>(std::calloc(size, 1));
-  if (p == nullptr) throw Failure(png_messages::kOutOfMemory);
-  data_.reset(p);
-  size_ = size;
-  if (writes == FirstWrites::kFrontToBack) PreferHugePages(p, size);
+  if (p == nullptr) {
+    error = errno != 0 ? errno : ENOMEM;
+    return buffer;
+  }
+  buffer.data_.reset(p);
+  buffer.size_ = size;
+  ChoosePageSize(p, size, writes);
+  return buffer;
 }
 
 void ZeroedBuffer::Free::operator()(std::uint8_t* p) const noexcept { std::free(p); }

@@ -9,7 +9,8 @@ namespace velmora {
 
 // How a buffer's bytes will first be written.
 enum class FirstWrites {
-  // Anywhere, perhaps sparsely: only the pages written cost memory.
+  // Anywhere, perhaps sparsely: only the pages written cost memory, and
+  // its pages are small ones whatever the system's huge-page setting.
   kScattered,
   // All of it, or a front part, in order: its large spans may be backed by
   // huge pages, one page fault instead of 512, at the cost of at most one
@@ -22,6 +23,9 @@ class ZeroedBuffer {
   ZeroedBuffer() = default;
   // Throws Failure("メモリが足りません") when the memory cannot be had.
   explicit ZeroedBuffer(std::size_t size, FirstWrites writes = FirstWrites::kScattered);
+  // The buffer, or an empty one with `error` set to the system's error number
+  // when the memory cannot be had; for callers that report it in their own words.
+  static ZeroedBuffer Allocate(std::size_t size, FirstWrites writes, int& error) noexcept;
 
   std::uint8_t* data() { return data_.get(); }
   const std::uint8_t* data() const { return data_.get(); }

@@ -1,13 +1,15 @@
 // Start-up to the shown window, Open of a large RGBA sheet to the preview on
-// screen (against Qt's own PNG reader as the peer), and one scrolled frame of
-// that preview. Runs on the offscreen platform unless QT_QPA_PLATFORM says
-// otherwise. Usage: bench_window [--benchmark_repetitions=N]
+// screen (against Qt's own PNG reader as the peer), one scrolled frame of
+// that preview, and scrolled and zoomed frames with the cell grid drawn over
+// it (32 × 32 cells of 256 px, 256 × 256 cells of 32 px). Runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise. Usage: bench_window [--benchmark_repetitions=N]
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QScrollArea>
@@ -19,26 +21,13 @@
 #include <string_view>
 
 #include "app/mainform.h"
+#include "app/preview/zoom_steps.h"
+#include "bench/app/window_bench_support.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kLargeSide = 8192;
-
-// Dialogs that open one prepared file and never ask anything else.
-class PreparedDialogs : public Dialogs {
- public:
-  QString file;
-  std::optional<QString> OpenFile(QWidget*, const QString&, const QString&) override {
-    return file;
-  }
-  std::optional<QString> SaveFile(QWidget*, const QString&) override { return std::nullopt; }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
-  void ShowMessage(const QString&, const QString&) override {}
-  void ShowError(const QString&, const QString& text) override {
-    qFatal("unexpected error box: %s", qPrintable(text));
-  }
-};
 
 // An 8192 x 8192 RGBA sheet of gradients with varying alpha, written once.
 const QString& LargeSheet() {
@@ -58,11 +47,6 @@ const QString& LargeSheet() {
     return file;
   }();
   return path;
-}
-
-void ShowAndWait(QWidget& window) {
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was never shown");
 }
 
 void PaintPreview(TForm1& form) {
@@ -139,14 +123,8 @@ void BM_PeerQtReaderToPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerQtReaderToPainted)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// One frame of scrolling the large preview: move both bars, repaint the view.
-void BM_ScrollLargePreviewFrame(benchmark::State& state) {
-  PreparedDialogs dialogs;
-  dialogs.file = LargeSheet();
-  TForm1 form(dialogs);
-  ShowAndWait(form);
-  form.Open1Click();
-  PaintPreview(form);
+// Each iteration moves both bars and repaints the view.
+void ScrollFrames(benchmark::State& state, TForm1& form) {
   QScrollBar* across = form.ScrollBox1->horizontalScrollBar();
   QScrollBar* down = form.ScrollBox1->verticalScrollBar();
   int step = 0;
@@ -157,7 +135,62 @@ void BM_ScrollLargePreviewFrame(benchmark::State& state) {
     PaintPreview(form);
   }
 }
+
+// One frame of scrolling the large preview: move both bars, repaint the view.
+void BM_ScrollLargePreviewFrame(benchmark::State& state) {
+  PreparedDialogs dialogs;
+  dialogs.file = LargeSheet();
+  TForm1 form(dialogs);
+  ShowAndWait(form);
+  form.Open1Click();
+  PaintPreview(form);
+  ScrollFrames(state, form);
+}
 BENCHMARK(BM_ScrollLargePreviewFrame)->Unit(benchmark::kMicrosecond);
+
+// The large sheet open, cut into `cells` × `cells` by the count edits, so the
+// preview draws the grid overlay over it.
+void OpenWithGrid(TForm1& form, std::int64_t cells) {
+  ShowAndWait(form);
+  form.Open1Click();
+  form.EditCountH->setText(QString::number(cells));
+  form.EditCountV->setText(QString::number(cells));
+  PaintPreview(form);
+  if (!form.Image1->Grid()) qFatal("the counts gave no grid");
+}
+
+// One frame of scrolling with the overlay: the bars move, the view repaints.
+void BM_OverlayScrollFrame(benchmark::State& state) {
+  PreparedDialogs dialogs;
+  dialogs.file = LargeSheet();
+  TForm1 form(dialogs);
+  OpenWithGrid(form, state.range(0));
+  ScrollFrames(state, form);
+}
+BENCHMARK(BM_OverlayScrollFrame)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// One frame of zooming with the overlay: the next factor up (then down)
+// about the middle of the view, and the repaint.
+void BM_OverlayZoomFrame(benchmark::State& state) {
+  PreparedDialogs dialogs;
+  dialogs.file = LargeSheet();
+  TForm1 form(dialogs);
+  OpenWithGrid(form, state.range(0));
+  form.ScrollBox1->horizontalScrollBar()->setValue(kLargeSide / 3);
+  form.ScrollBox1->verticalScrollBar()->setValue(kLargeSide / 5);
+  bool in = true;
+  for (auto _ : state) {
+    if (form.Image1->Zoom() == kMostZoom) in = false;
+    if (form.Image1->Zoom() == kLeastZoom) in = true;
+    if (in) {
+      form.ScrollBox1->ZoomIn();
+    } else {
+      form.ScrollBox1->ZoomOut();
+    }
+    PaintPreview(form);
+  }
+}
+BENCHMARK(BM_OverlayZoomFrame)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

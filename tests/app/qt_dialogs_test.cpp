@@ -3,15 +3,21 @@
 #include "app/qt_dialogs.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 
@@ -99,7 +105,8 @@ class QtDialogsTest : public QObject {
       auto* new_folder = chooser->findChild<QWidget*>(QStringLiteral("newFolderButton"));
       new_folder_offered = new_folder != nullptr && new_folder->isVisible();
       place = chooser->pos();
-      expected = CentreOnMonitor(main_window.screen()->geometry(), chooser->size());
+      // Centred with its frame (the offscreen platform draws one too).
+      expected = CentreOnMonitor(main_window.screen()->geometry(), chooser->frameGeometry().size());
       chooser->setDirectory(folder.path());
       TypeAndAccept(chooser, QStringLiteral("out"));
     });
@@ -137,7 +144,8 @@ class QtDialogsTest : public QObject {
     DialogAnswer answer([&](QWidget* dialog) {
       auto* box = qobject_cast<QMessageBox*>(dialog);
       QVERIFY(box != nullptr);
-      centred = box->pos() == CentreOnMonitor(box->screen()->geometry(), box->size());
+      centred =
+          box->pos() == CentreOnMonitor(box->screen()->geometry(), box->frameGeometry().size());
       title = box->windowTitle();
       text = box->text();
       shown_icon = box->icon();
@@ -183,6 +191,87 @@ class QtDialogsTest : public QObject {
     DialogAnswer answer([](QWidget*) {}, std::chrono::milliseconds(300));
     dialogs.ShowMessage("Velmora", "never answered");  // returns at the deadline
     QCOMPARE(answer.Problem(), QString("the dialog was still open after 0.3 s"));
+  }
+
+  // A short text must not leave the title bar too narrow for the title.
+  void boxesAreWideEnoughForTheirTitle_data() {
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("message box") << false << "velmora";
+    QTest::newRow("error box") << true << "a-rather-long-program-name";
+  }
+  void boxesAreWideEnoughForTheirTitle() {
+    QFETCH(bool, error);
+    QFETCH(QString, title);
+    QtDialogs dialogs;
+    int width = 0;
+    DialogAnswer answer([&](QWidget* dialog) {
+      width = dialog->width();
+      qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+    });
+    if (error) {
+      dialogs.ShowError(title, "x");
+    } else {
+      dialogs.ShowMessage(title, "Done.");
+    }
+    VELMORA_VERIFY_ANSWERED(answer);
+    QFont title_font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title_font.setBold(true);
+    const QFontMetrics metrics(title_font);
+    // The title, and room for an icon and three buttons at least as wide as
+    // a line of text is high.
+    QVERIFY2(width >= metrics.horizontalAdvance(title) + 4 * metrics.height(),
+             qPrintable(QString::number(width)));
+  }
+
+  // Names, sizes, types and dates read whole, with no scrolling sideways.
+  void fileDialogColumnsReadWhole() {
+    QTemporaryDir folder;
+    const QString long_name = "walk cycle, second take.png";
+    for (const QString& name : {long_name, QString("a.txt")}) {
+      QFile file(folder.filePath(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray(123456, 'x'));
+    }
+    QtDialogs dialogs;
+    QStringList cut;
+    QSize size;
+    DialogAnswer answer([&](QWidget* dialog) {
+      size = dialog->size();
+      auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      if (view == nullptr) {
+        cut << "no detail view";
+        qobject_cast<QDialog*>(dialog)->reject();
+        return;
+      }
+      const QFontMetrics metrics(view->font());
+      auto cut_texts = [&] {
+        QStringList texts;
+        if (view->model()->rowCount(view->rootIndex()) != 2) return QStringList("not read yet");
+        for (int row = 0; row < 2; ++row) {
+          for (int column = 0; column < 4; ++column) {
+            const QModelIndex index = view->model()->index(row, column, view->rootIndex());
+            const QString text = index.data().toString();
+            const int icon = column == 0 ? view->iconSize().width() + 8 : 0;
+            if (metrics.horizontalAdvance(text) + icon > view->header()->sectionSize(column)) {
+              texts << text;
+            }
+          }
+        }
+        if (view->horizontalScrollBar()->maximum() > 0) texts << "scrolls sideways";
+        return texts;
+      };
+      // The columns are fitted once the folder has been read.
+      const QDeadlineTimer deadline(5000);
+      while (!cut_texts().isEmpty() && !deadline.hasExpired()) QTest::qWait(20);
+      cut = cut_texts();
+      qobject_cast<QDialog*>(dialog)->reject();
+    });
+    dialogs.OpenFile(nullptr, folder.filePath("a.txt"), "png");
+    VELMORA_VERIFY_ANSWERED(answer);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(" | ")));
+    QVERIFY2(size.width() > 624 && size.height() > 412,
+             qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
   }
 };
 

@@ -1,8 +1,10 @@
 // velmora-export end to end: real files in, exit code and output lines out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,7 +43,8 @@ ProgramRun Export(const std::vector<std::string>& args) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-constexpr char kUsage[] = "usage: velmora-export [--h TEXT] [--v TEXT] SHEET SCENARIO FOLDER";
+constexpr char kUsage[] =
+    "usage: velmora-export [--h TEXT] [--v TEXT] [--atlas FORMAT] SHEET SCENARIO FOLDER";
 
 class VelmoraExportTest : public ::testing::Test {
  protected:
@@ -112,7 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"EmptyScenario", {}, "", 5, "The scenario is empty."},
         ExitCase{"BadOption", {"--x", "1"}, "", 2, kUsage},
         ExitCase{"OptionWithoutValue", {"--h"}, "", 2, kUsage},
-        ExitCase{"ExtraArgument", {"extra"}, "", 2, kUsage}),
+        ExitCase{"ExtraArgument", {"extra"}, "", 2, kUsage},
+        ExitCase{"UnknownAtlasFormat", {"--atlas", "xml"}, "", 2, kUsage},
+        ExitCase{"AtlasWithoutValue", {"--atlas"}, "", 2, kUsage},
+        ExitCase{"NoAtlasAfterSyntaxError",
+                 {"--atlas=json"},
+                 "a 0 0 x 0 0 0 0 0\r\n",
+                 4,
+                 "Script syntax error."}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(VelmoraExportTest, SyntaxErrorHintNamesLineAndToken) {
@@ -122,6 +132,92 @@ TEST_F(VelmoraExportTest, SyntaxErrorHintNamesLineAndToken) {
   const std::string hint = run.err.substr(run.err.find('\n') + 1);
   EXPECT_NE(hint.find("line 3"), std::string::npos) << hint;
   EXPECT_NE(hint.find("oops"), std::string::npos) << hint;
+}
+
+struct CheckCase {
+  const char* label;
+  std::vector<std::string> options;
+  std::string scenario;
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
+
+class CheckTest : public VelmoraExportTest, public ::testing::WithParamInterface<CheckCase> {};
+
+const std::string kNotInteger =
+    " is not an integer (write it in decimal, such as 12, or hexadecimal, such as $1F)";
+const std::string kRange32x16 =
+    "H and V count cells, H from 1 to 32 and V from 1 to 16 for this sheet of 32 × 16 pixels";
+
+// --check prints each editor line as the export reads it, writes nothing
+// (a FOLDER given is left alone), and ends with the export's own exit code
+// and message.
+TEST_P(CheckTest, PrintsEachLineAndExitsAsTheExportWould) {
+  const CheckCase& c = GetParam();
+  WriteText(scenario_, c.scenario);
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"--check", sheet_, scenario_});
+  const ProgramRun run = Export(args);
+  EXPECT_EQ(run.exit_code, c.exit_code);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+
+  args.push_back(out_.path());
+  EXPECT_EQ(Export(args).exit_code, c.exit_code);
+  EXPECT_TRUE(testing::ListFolder(out_.path()).empty());
+  args.erase(std::find(args.begin(), args.end(), "--check"));
+  EXPECT_EQ(Export(args).exit_code, c.exit_code) << "the export itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, CheckTest,
+    ::testing::Values(
+        CheckCase{"Done",
+                  {"--h", "4", "--v=2"},
+                  "a 0 1 2 3 4 5 6 7\r\n\r\n\"big jump\" 7 6 5 4 3 2 1 0\r\nc 1 2\r\n",
+                  0,
+                  "1: ok a\n2: skipped\n3: ok big jump\n4: skipped\n",
+                  ""},
+        CheckCase{"SyntaxErrors",
+                  {"--h", "4", "--v", "2"},
+                  "a 0 0 0 0 0 0 0 0\r\nb 0 0 x 0 0 0 0 0\r\nc 0 0 0 0 0 0 0 $9\r\n",
+                  4,
+                  "1: ok a\n2: error: frame index \"x\"" + kNotInteger +
+                      "\n3: error: frame index $9 (9) names a cell outside the 4 × 2 grid (frame "
+                      "indices 0 to 7)\n",
+                  "Script syntax error.\nline 2: frame index \"x\"" + kNotInteger + "\n"},
+        CheckCase{"DefaultCountsOneCell",
+                  {},
+                  "dance 0 1 2 3 0 1 2 3\r\n",
+                  4,
+                  "1: error: frame index 1 names a cell outside the 1 × 1 grid (frame index 0 "
+                  "only)\n",
+                  "Script syntax error.\nline 1: frame index 1 names a cell outside the 1 × 1 "
+                  "grid (frame index 0 only)\n"},
+        CheckCase{"WrongParameter",
+                  {"--h", "33"},
+                  "a 0 1 0 0 0 0 0 0\r\nb 0 0 x 0 0 0 0 0\r\n",
+                  3,
+                  "1: ok a\n2: error: frame index \"x\"" + kNotInteger + "\n",
+                  "wrong parameter.\nH is 33, more cells than the sheet's 32 pixels across: " +
+                      kRange32x16 + "\n"},
+        CheckCase{"EmptyScenario", {}, "", 5, "", "The scenario is empty.\n"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(VelmoraExportTest, CheckOfAFileThatCannotBeReadExitsWithOne) {
+  const std::string missing = dir_.File("missing.txt");
+  const ProgramRun run = Export({"--check", sheet_, missing});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, ApplyFullStopRule(OpenFailureText(missing, ENOENT)) + "\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check", sheet_}, {"--check", sheet_, scenario_, "a", "b"}}) {
+    EXPECT_EQ(Export(args).exit_code, 2);
+  }
 }
 
 TEST_F(VelmoraExportTest, MissingArgumentsGiveUsage) {
@@ -135,7 +231,48 @@ TEST_F(VelmoraExportTest, MissingArgumentsGiveUsage) {
   const ProgramRun help = Export({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(FirstLine(help.out), kUsage);
+  EXPECT_NE(help.out.find("\n       velmora-export --check [--h TEXT] [--v TEXT] SHEET SCENARIO\n"),
+            std::string::npos);
   EXPECT_EQ(help.err, "");
+}
+
+TEST_F(VelmoraExportTest, VersionIsTheProjectVersion) {
+  const ProgramRun run = Export({"--version"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, std::string("velmora-export ") + VELMORA_PROJECT_VERSION + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(VelmoraExportTest, AtlasBesideThePair) {
+  const struct {
+    std::vector<std::string> option;
+    std::string file;
+    std::string starts_with;
+  } cases[] = {{{"--atlas", "json"}, "dance.json", "{"},
+               {{"--atlas=godot"}, "dance.tres", "[gd_resource type=\"SpriteFrames\""}};
+  for (const auto& c : cases) {
+    TempDir out;
+    std::vector<std::string> args = c.option;
+    args.insert(args.end(), {sheet_, scenario_, out.path()});
+    const ProgramRun run = Export(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "Done.\n");
+    std::vector<std::string> files{c.file, "dance.png", "dance.txt"};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(testing::ListFolder(out.path()), files);
+    EXPECT_EQ(ReadText(out.File(c.file)).rfind(c.starts_with, 0), 0u) << c.file;
+  }
+}
+
+TEST_F(VelmoraExportTest, AnAtlasThatCannotBeWrittenFailsAfterThePair) {
+  const std::string atlas = out_.File("dance.json");
+  std::filesystem::create_directory(atlas);
+  const ProgramRun run = Export({"--atlas", "json", sheet_, scenario_, out_.path()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");  // no "Done."
+  EXPECT_EQ(FirstLine(run.err), CreateFailureText(atlas, EISDIR) + ".");
+  EXPECT_EQ(testing::ListFolder(out_.path()),
+            (std::vector<std::string>{"dance.json", "dance.png", "dance.txt"}));
 }
 
 // An empty FOLDER is a slip of the command line, not the current folder.

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "base/failure.h"
 #include "base/file_errors.h"
+#include "imaging/memory_budget.h"
 #include "imaging/png_messages.h"
 #include "tests/support/child_run.h"
 #include "tests/support/failure_text.h"
@@ -234,11 +236,14 @@ TEST(BasePatternSheet, AFailedLoadKeepsTheImageAndThePreviewAsTheyWere) {
                       .ChunkWithBadCrc("IEND", {})
                       .data();
   const Bytes bad_index = MakePng(3, 1, 8, 3, {{0, 1, 2}}, {{"PLTE", {1, 2, 3}}});
+  // 4096 x 64 at 1 bit: 32 KiB of rows, a preview copy of 768 KiB.
+  const Bytes narrow_rows = MakePng(4096, 64, 1, 0, std::vector<Bytes>(64, Bytes(512, 0x5A)));
   struct Case {
     const char* name;
     std::string path;
     Bytes file;  // written unless empty
     std::string text;
+    std::optional<std::uint64_t> memory_budget = std::nullopt;  // the system's unless set
   };
   const std::string missing = dir.File("missing.png");
   const Case cases[] = {
@@ -246,6 +251,8 @@ TEST(BasePatternSheet, AFailedLoadKeepsTheImageAndThePreviewAsTheyWere) {
       {"no such file", missing, {}, OpenFailureText(missing, ENOENT)},
       {"palette index beyond the palette", dir.File("index.png"), bad_index,
        png_messages::kNoSuchPaletteEntry},
+      {"preview copy beyond the memory the process can get", dir.File("wide.png"), narrow_rows,
+       kNoSystemResourcesText, 256 * 1024},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +261,8 @@ TEST(BasePatternSheet, AFailedLoadKeepsTheImageAndThePreviewAsTheyWere) {
     sheet.LoadSheet(good);
     const auto preview_before = PreviewPixels(sheet);
     const Bitmap* bitmap_before = sheet.Preview();
+    std::optional<ScopedMemoryBudget> budget;
+    if (c.memory_budget) budget.emplace(*c.memory_budget);
     EXPECT_EQ(FailureTextOf([&] { sheet.LoadSheet(c.path, PreviewUse::kExportOnly); }), c.text);
     EXPECT_EQ(FailureTextOf([&] { sheet.LoadSheet(c.path); }), c.text);
     EXPECT_EQ(sheet.Width(), 2);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 
 #include "base/failure.h"
+#include "imaging/memory_budget.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/adam7.h"
@@ -47,22 +50,64 @@ TEST(PngDecodeGamma, TableValues) {
   EXPECT_EQ(GammaTableFor(200000)[128], 218);
 }
 
+// A one-pixel file with `before` ahead of its image data and a gAMA chunk of
+// 100000 after it.
+Bytes GammaAfterTheData(int type, const Bytes& pixel,
+                        const std::vector<std::pair<std::string, Bytes>>& before = {}) {
+  PngBuilder b;
+  b.Signature().Ihdr(1, 1, 8, type);
+  for (const auto& [name, data] : before) b.Chunk(name, data);
+  Bytes raw(1 + pixel.size(), 0);  // filter byte 0, then the pixel
+  std::copy(pixel.begin(), pixel.end(), raw.begin() + 1);
+  return b.Idat(raw).Chunk("gAMA", Be32(100000)).Iend().data();
+}
+
 TEST(PngDecodeGamma, AppliesToColourSamplesAndPaletteButNeverToAlphaOrGrey) {
   struct Case {
     const char* name;
     Bytes file;
-    Bytes colour;  // first bytes of colour row 0
-    int alpha;     // alpha byte 0, or -1 without alpha rows
+    Bytes colour;                             // first bytes of colour row 0
+    int alpha;                                // alpha byte 0, or -1 without alpha rows
+    std::optional<Rgb> drawn = std::nullopt;  // pixel 0 as CopyToBitmap draws it onto white
   };
   const auto gama = [](std::uint32_t g) { return std::pair<std::string, Bytes>{"gAMA", Be32(g)}; };
+  const auto trns = [](const Bytes& t) { return std::pair<std::string, Bytes>{"tRNS", t}; };
   const Bytes plte = {128, 0, 255};
+  const Rgb white{255, 255, 255};
   const std::vector<Case> cases = {
       {"RGB 100000", OnePixel(2, 8, {128, 0, 255}, {gama(100000)}), {255, 0, 186}, -1},
       {"RGB 45455", OnePixel(2, 8, {128, 0, 255}, {gama(45455)}), {255, 0, 128}, -1},
       {"RGB no gAMA", OnePixel(2, 8, {128, 7, 255}), {255, 7, 128}, -1},
       {"RGBA 100000", OnePixel(6, 8, {128, 128, 128, 128}, {gama(100000)}), {186, 186, 186}, 128},
       {"grey+alpha 100000", OnePixel(4, 8, {128, 128}, {gama(100000)}), {128}, 128},
-      {"grey 100000", OnePixel(0, 8, {128}, {gama(100000)}), {128}, -1},
+      {"grey 100000", OnePixel(0, 8, {128}, {gama(100000)}), {128}, -1, Rgb{186, 186, 186}},
+      // Grey levels and the transparent colour keep the table that was in
+      // force when the image data and the tRNS chunk were read.
+      {"grey, gAMA after the image data",
+       GammaAfterTheData(0, {128}),
+       {128},
+       -1,
+       Rgb{128, 128, 128}},
+      {"RGB with its own colour in tRNS, gAMA after the image data",
+       GammaAfterTheData(2, {128, 0, 255}, {trns({0, 128, 0, 0, 0, 255})}),
+       {255, 0, 128},
+       -1,
+       white},
+      {"grey with its own level in tRNS, gAMA after the image data",
+       GammaAfterTheData(0, {128}, {trns({0, 128})}),
+       {128},
+       -1,
+       white},
+      {"RGB with tRNS, then gAMA, then the image data",
+       OnePixel(2, 8, {128, 0, 255}, {trns({0, 128, 0, 0, 0, 255}), gama(100000)}),
+       {255, 0, 186},
+       -1,
+       Rgb{186, 0, 255}},
+      {"RGB with gAMA, then tRNS, then the image data",
+       OnePixel(2, 8, {128, 0, 255}, {gama(100000), trns({0, 128, 0, 0, 0, 255})}),
+       {255, 0, 186},
+       -1,
+       white},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +117,12 @@ TEST(PngDecodeGamma, AppliesToColourSamplesAndPaletteButNeverToAlphaOrGrey) {
       EXPECT_EQ(png.AlphaRow(0), nullptr);
     } else {
       EXPECT_EQ(png.AlphaRow(0)[0], c.alpha);
+    }
+    if (c.drawn) {
+      Bitmap bitmap;
+      png.CopyToBitmap(bitmap);
+      const std::uint8_t* p = bitmap.Row(0);
+      EXPECT_EQ((Rgb{p[2], p[1], p[0]}), *c.drawn);
     }
   }
   // The table acts on what follows the gAMA chunk.
@@ -182,6 +233,9 @@ TEST(PngDecodeHugeSize, TinyFileDeclaringTheLargestSizeFailsWithoutTouchingItsRo
   testing::TempDir dir;
   b.Save(dir.File("huge.png"));
   const long before = PeakRssKiB();
+  // The rows are reserved and never touched: only the system's own refusal
+  // may stop them here, not the check against the memory this host has free.
+  const ScopedMemoryBudget no_budget(std::nullopt);
   TPNGObject png;
   try {
     png.LoadPngFile(dir.File("huge.png"));

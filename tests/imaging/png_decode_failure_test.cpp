@@ -147,6 +147,48 @@ TEST(PngDecodeFailure, EachFaultGivesItsTextAndState) {
        },
        msg::kNotSupported + "\r\n(invalid row filter)", true},
       {"no IDAT", [] { return Start().Iend().data(); }, msg::kNoImageData, true},
+      // Image data is inflated as its chunk is read, but the chunk's CRC is
+      // checked before anything its data caused is reported.
+      {"zlib header wrong, CRC wrong",
+       [] {
+         return Start().ChunkWithBadCrc("IDAT", {0x00, 0x00, 0x01, 0x02}).Iend().data();
+       },
+       msg::kCrcError, true},
+      {"row filter 5, CRC wrong",
+       [] {
+         return Start()
+             .ChunkWithBadCrc("IDAT", testing::Deflate({5, 10, 20, 0, 30, 40}, 6))
+             .Iend()
+             .data();
+       },
+       msg::kCrcError, true},
+      {"image data ends early, CRC wrong",
+       [] {
+         return Start().ChunkWithBadCrc("IDAT", testing::Deflate({0, 10, 20}, 6)).data();
+       },
+       msg::kCrcError, true},
+      {"deflate block type 3, chunk cut short",
+       [] {
+         return Start().Chunk("IDAT", {0x78, 0x9C, 0x07, 0x00, 0x00, 0x00}).Truncate(6).data();
+       },
+       msg::kCrcError, true},
+      {"CRC wrong in an IDAT after the image data",
+       [] {
+         return Start().Idat(kTwoRows).ChunkWithBadCrc("IDAT", {1, 2}).Iend().data();
+       },
+       msg::kCrcError, true},
+      {"PLTE of 257 entries, CRC wrong",
+       [] {
+         return PngBuilder()
+             .Signature()
+             .Ihdr(2, 2, 8, 3)
+             .ChunkWithBadCrc("PLTE", Bytes(771, 0))
+             .data();
+       },
+       msg::kCrcError, true},
+      {"first chunk not IHDR, CRC wrong",
+       [] { return PngBuilder().Signature().ChunkWithBadCrc("gAMA", testing::Be32(1)).data(); },
+       msg::kCrcError, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

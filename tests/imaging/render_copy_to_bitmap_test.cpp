@@ -63,9 +63,11 @@ TPNGObject RgbPicture(const std::vector<std::vector<Rgb>>& colours,
   return png;
 }
 
+// As a tRNS chunk read under the same gamma table as the image data.
 void SetTrns(TPNGObject& png, std::vector<std::uint8_t> trns) {
   png.Data().has_trns = true;
   png.Data().trns = std::move(trns);
+  png.Data().trns_gamma = png.Data().gamma;
 }
 
 Bitmap Render(const TPNGObject& png) {

@@ -1,0 +1,34 @@
+#pragma once
+// The hint beside the count edits: the cell size the counts give, or why
+// they give none, warnings for counts that look mistaken, and how dance.png
+// will take the sheet's transparency.
+#include <QString>
+
+#include "imaging/colour_tables.h"
+
+namespace velmora {
+
+class BasePatternSheet;
+
+struct CellHint {
+  enum class Key { kNone, kKeyColour, kAlphaKept };
+
+  QString text;
+  bool warning = false;
+  Key key = Key::kNone;
+  Rgb key_colour;  // kKeyColour only
+};
+
+// Cells narrower or lower than this, with more cells than pixels in that
+// direction, look like pixel sizes typed as counts.
+inline constexpr int kSuspiciousCellSide = 8;
+
+CellHint HintForCounts(const BasePatternSheet& sheet, const QString& h_text, const QString& v_text);
+
+// "#RRGGBB".
+QString HexColour(Rgb colour);
+
+// What the key part of the hint says when pointed at.
+QString KeyExplanation(const CellHint& hint);
+
+}  // namespace velmora

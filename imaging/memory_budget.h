@@ -1,0 +1,50 @@
+#pragma once
+// How much memory the process can still get: the smaller of the memory the
+// system has available (available memory plus free swap) and the room left
+// under the memory limit of the process's control group. Large picture
+// buffers are checked against it before they are allocated, so that a
+// picture that cannot fit fails with a message at once instead of the
+// process being killed by the kernel half-way through filling it.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// Where the figures are read: the proc file system and the control group
+// file system. Tests point both at folders of their own.
+struct MemorySources {
+  std::string proc = "/proc";
+  std::string cgroup = "/sys/fs/cgroup";
+};
+
+// The bytes the process can still get, or nothing when no figure can be read.
+// From `proc`: meminfo's MemAvailable plus SwapFree, and self/cgroup, which
+// names the process's control group. Under `cgroup`, for that group and each
+// group above it: cgroup v2's memory.max or v1's memory/…/memory.limit_in_bytes,
+// less what the group already holds that cannot be reclaimed (memory.current
+// or memory.usage_in_bytes, less the inactive file cache of memory.stat).
+std::optional<std::uint64_t> ReadMemoryBudget(const MemorySources& sources);
+
+// The budget in force: the one a ScopedMemoryBudget put in place, else the
+// system's as ReadMemoryBudget reads it.
+std::optional<std::uint64_t> MemoryBudget();
+
+// Throws Failure(failure_text) when `bytes` are more than the budget in
+// force; where no budget can be read, nothing is refused here.
+void CheckMemoryFor(std::uint64_t bytes, const std::string& failure_text);
+
+// Puts a fixed budget in force for as long as it lives (nothing: no figure,
+// so nothing is refused); for tests. Not for use from several threads.
+class ScopedMemoryBudget {
+ public:
+  explicit ScopedMemoryBudget(std::optional<std::uint64_t> bytes);
+  ~ScopedMemoryBudget();
+  ScopedMemoryBudget(const ScopedMemoryBudget&) = delete;
+  ScopedMemoryBudget& operator=(const ScopedMemoryBudget&) = delete;
+
+ private:
+  std::optional<std::optional<std::uint64_t>> previous_;
+};
+
+}  // namespace velmora
