@@ -14,12 +14,15 @@
 
 #include "app/application_title.h"
 #include "app/busy/wait_cursor.h"
+#include "app/check/check_gutter.h"
 #include "app/command_guard.h"
 #include "app/file_drop/file_drop.h"
 #include "app/menus/menu_table.h"
+#include "app/player/player_line.h"
 #include "base/failure.h"
 #include "core/cell_grid.h"
 #include "core/dance_export.h"
+#include "core/mend_text.h"
 #include "core/scenario_file.h"
 
 namespace velmora {
@@ -119,6 +122,10 @@ void TForm1::CreateControls() {
   setTabOrder(EditCountV, Memo1);
   Memo1->setFocus(Qt::OtherFocusReason);
 
+  Player1 = new LinePlayer(this);
+  connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::FollowCaret);
+  connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::FollowCaret);
+
   connect(EditCountH, &QLineEdit::textChanged, this, &TForm1::CountsChanged);
   connect(EditCountV, &QLineEdit::textChanged, this, &TForm1::CountsChanged);
   connect(Image1, &PreviewPicture::CellPicked, this,
@@ -170,7 +177,13 @@ void TForm1::CreateMenu() {
           "ActualSize1",
           &ActualSize1,
           run(&TForm1::ActualSize1Click),
-          {QKeySequence(QStringLiteral("Ctrl+0"))}}}}});
+          {QKeySequence(QStringLiteral("Ctrl+0"))}},
+         {"-", "N4", &N4},
+         {"Play Line",
+          "PlayLine1",
+          &PlayLine1,
+          run(&TForm1::PlayLine1Click),
+          {QKeySequence(Qt::Key_F5)}}}}});
 }
 
 void TForm1::FormCreate() {
@@ -179,9 +192,13 @@ void TForm1::FormCreate() {
   CountsChanged();
 }
 
-// The preview widget outlives the sheet by a moment (child widgets go last):
-// it must not paint from it meanwhile.
-TForm1::~TForm1() { Image1->ShowSheet(nullptr); }
+// The preview widget and the player outlive the sheet by a moment (child
+// widgets go last): they must not paint from it meanwhile.
+TForm1::~TForm1() {
+  Image1->ShowSheet(nullptr);
+  Player1->hide();
+  Player1->ShowLine(PlayerLine{});
+}
 
 void TForm1::CountsChanged() {
   const std::optional<CellGrid> grid =
@@ -190,6 +207,12 @@ void TForm1::CountsChanged() {
                            : std::nullopt;
   Image1->ShowGrid(grid);
   HintLine1->ShowHint(HintForCounts(*sheet_, EditCountH->text(), EditCountV->text()));
+  Memo1->Gutter()->SetGrid(CheckGridOf(*sheet_, EditCountH->text(), EditCountV->text()));
+  FollowCaret();
+}
+
+void TForm1::FollowCaret() {
+  if (Player1 != nullptr && Player1->isVisible()) Player1->ShowLine(LineAtCaret(*Memo1, *sheet_));
 }
 
 void TForm1::TakeSheet(const QString& path) {
@@ -205,12 +228,8 @@ void TForm1::TakeScenario(const QString& path) {
   open_file_name_ = path;
   WaitCursor wait;
   RepaintNow(this);
-  const std::string text = LoadScenarioFile(Bytes(path));
-  if (!ScenarioEditor::CanHoldExactly(text)) {
-    throw Failure("The file " + Bytes(path) +
-                  " is not UTF-8 text, so the scenario editor cannot show it unchanged");
-  }
-  Memo1->SetScenarioText(text);
+  // Every byte is kept: those that are not UTF-8 as stand-ins.
+  Memo1->SetScenarioText(LoadScenarioFile(Bytes(path)));
 }
 
 void TForm1::Open1Click() {
@@ -261,12 +280,18 @@ void TForm1::Export1Click() {
     if (!folder) return;
     ExportInputs inputs{Bytes(*folder), Bytes(EditCountH->text()), Bytes(EditCountV->text()),
                         Memo1->EditorLines()};
-    WaitCursor wait;
-    RepaintNow(this);
-    ExportDance(inputs, *sheet_, [this](const std::string& message) {
-      WaitCursor::Lifted lifted;
-      dialogs_.ShowMessage(title_, QString::fromStdString(message));
-    });
+    std::string message;
+    ExportOutcome outcome;
+    {
+      WaitCursor wait;
+      RepaintNow(this);
+      outcome =
+          ExportDance(inputs, *sheet_, [&message](const std::string& text) { message = text; });
+    }
+    // The caret goes to the line at fault, and the box says what to mend.
+    if (outcome.kind == ExportOutcome::Kind::kSyntaxError) Memo1->GoToEditorLine(outcome.line);
+    dialogs_.ShowMessage(title_,
+                         QString::fromStdString(MessageWithDetail(message, outcome.detail)));
   });
 }
 
@@ -279,5 +304,10 @@ void TForm1::ZoomIn1Click() { ScrollBox1->ZoomIn(); }
 void TForm1::ZoomOut1Click() { ScrollBox1->ZoomOut(); }
 
 void TForm1::ActualSize1Click() { ScrollBox1->ActualSize(); }
+
+void TForm1::PlayLine1Click() {
+  Player1->ShowLine(LineAtCaret(*Memo1, *sheet_));
+  Player1->ShowBesideOwner();
+}
 
 }  // namespace velmora

@@ -1,13 +1,15 @@
 #pragma once
 // The main window Form1: the count edits with the cell hint, the scenario
-// editor, the preview of the base pattern sheet with its grid, the File menu
-// with its five commands and the View menu.
+// editor with its check gutter, the preview of the base pattern sheet with
+// its grid, the File menu with its five commands, the View menu and the line
+// player it opens.
 #include <QMainWindow>
 #include <QString>
 #include <memory>
 
 #include "app/dialogs.h"
 #include "app/hint/hint_line.h"
+#include "app/player/line_player.h"
 #include "app/preview/preview_area.h"
 #include "app/preview_picture.h"
 #include "app/scenario_editor.h"
@@ -55,6 +57,11 @@ class TForm1 : public QMainWindow {
   QAction* ZoomIn1;
   QAction* ZoomOut1;
   QAction* ActualSize1;
+  QAction* N4;
+  QAction* PlayLine1;
+
+  // The line player, a tool window that View > Play Line shows.
+  LinePlayer* Player1 = nullptr;
 
   const BasePatternSheet& Sheet() const { return *sheet_; }
   // The last confirmed full paths of the open and the save dialog.
@@ -72,6 +79,7 @@ class TForm1 : public QMainWindow {
   void ZoomIn1Click();
   void ZoomOut1Click();
   void ActualSize1Click();
+  void PlayLine1Click();
 
   // Open and Open Scenario without their dialog, for a file already chosen
   // (on the command line or by a drop); a failure goes to the error box.
@@ -89,6 +97,8 @@ class TForm1 : public QMainWindow {
   // Either may be empty.
   void OpenFiles(const QString& sheet, const QString& scenario);
   void CountsChanged();
+  // The player, while shown, plays the line under the caret.
+  void FollowCaret();
 
   Dialogs& dialogs_;
   QString title_;

@@ -1,11 +1,17 @@
 #pragma once
 // The scenario editor: a plain-text editor that wraps at its width and hands
-// its text to the core as UTF-8 bytes with CR LF line breaks.
+// its text to the core as bytes with CR LF line breaks, every byte of an
+// opened file kept (app/editor/stand_in_bytes.h). A check gutter at its left
+// edge marks how the export reads each displayed row.
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <string>
 #include <vector>
 
 namespace velmora {
+
+class CheckGutter;
+class StandInMarks;
 
 class ScenarioEditor : public QPlainTextEdit {
   Q_OBJECT
@@ -20,7 +26,7 @@ class ScenarioEditor : public QPlainTextEdit {
 
   // The whole text as typed (wrapping adds nothing), lines joined by CR LF.
   std::string ScenarioText() const;
-  // Replaces the whole text; `text` is UTF-8 with CR LF line breaks.
+  // Replaces the whole text; `text` holds any bytes, with CR LF line breaks.
   void SetScenarioText(const std::string& text);
 
   // Inserts `token` at the caret, in place of any selection, with one blank
@@ -28,12 +34,46 @@ class ScenarioEditor : public QPlainTextEdit {
   // in order writes a line.
   void InsertToken(const QString& token);
 
-  // Whether SetScenarioText would keep `text` byte for byte: it must be valid
-  // UTF-8 and hold no character that the editor turns into a paragraph break.
-  static bool CanHoldExactly(const std::string& text);
+  CheckGutter* Gutter() const { return gutter_; }
+
+  // A displayed row: its block and its row within the block.
+  struct Row {
+    QTextBlock block;
+    int row = 0;
+  };
+  // A row in view, with its top and bottom in viewport coordinates.
+  struct ShownRow {
+    Row at;
+    int top = 0;
+    int bottom = 0;
+  };
+  // The rows in view, from the top; the empty row after a final line break
+  // (no editor line) is left out.
+  std::vector<ShownRow> ShownRows() const;
+  // The row that holds the caret, and whether it is an editor line at all.
+  Row CaretRow() const;
+  static bool IsEditorLine(const Row& row);
+  // The editor line number of a row, counted from 0.
+  int EditorLineIndex(const Row& row) const;
+  // Puts the caret at the start of editor line `index` and shows it.
+  void GoToEditorLine(int index);
+  void GoToRow(const Row& row);
+
+  static constexpr int kGutterWidth = 16;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void PlaceGutter();
+
+  CheckGutter* gutter_;
+  StandInMarks* stand_ins_;
 };
 
 }  // namespace velmora

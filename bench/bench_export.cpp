@@ -1,15 +1,22 @@
 // The dance export of a 2048 x 2048 RGBA sheet cut 16 x 16 with a 64-line
-// scenario, against its floor: zlib level 9 (window 15, memory level 8,
-// default strategy) of the same Sub-filtered rows alone. A third benchmark
-// measures the export's peak memory in a child process against the dance
-// sheet's rows plus the loaded sheet (decoded image and preview copy).
+// scenario, on two sheets (below), against its floor: zlib level 9 (window
+// 15, memory level 8, default strategy) of the same Sub-filtered rows alone,
+// which are the very bytes the export writes. Two more measure peak memory
+// in child processes: the export alone after a load, against the dance
+// sheet's rows plus the loaded sheet (decoded image and preview copy), and
+// the whole velmora-export program. The ratios (*_cpu: by thread CPU time):
+//   export_over_floor   ExportDance / zlib's floor of its rows (target <= 0.8:
+//                       1.25 x faster than stock zlib could be)
+//   deflater_over_zlib  the product's deflater / zlib on the same rows
+//   peak_ratio          velmora-export's peak resident size / (dance rows +
+//                       the sheet's rows) (target <= 1.15)
 //   bench_export --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +26,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/in_turns.h"
+#include "bench/program_peak.h"
+#include "bench/sprite_pixels.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
+#include "imaging/deflater.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/process_memory.h"
 
@@ -33,6 +44,10 @@ constexpr int kSheetSide = 2048;
 constexpr int kCells = 16;
 constexpr int kLines = 64;
 
+// The dance sheet's colour and alpha rows, and the sheet's.
+constexpr double kDanceRowBytes = 8.0 * (kSheetSide / kCells) * kLines * (kSheetSide / kCells) * 4;
+constexpr double kSheetRowBytes = double{kSheetSide} * kSheetSide * 4;
+
 std::uint32_t Hash(std::uint32_t v) {
   v ^= v >> 16;
   v *= 0x7feb352dU;
@@ -41,8 +56,12 @@ std::uint32_t Hash(std::uint32_t v) {
   return v ^ (v >> 16);
 }
 
-// Sprite-like cells: a shaded blob with a little noise on a clear background.
-void DrawSheet(TPNGObject& image) {
+// The sheets exported, both 16 x 16 cells of 128 pixels on a clear background:
+//   0 blobs    a shaded blob in each cell, with a little noise in every pixel
+//   1 sprites  shaded, outlined, anti-aliased ellipses, as animators draw
+enum Workload { kBlobs = 0, kSprites = 1 };
+
+void DrawBlobs(TPNGObject& image) {
   const int cell = kSheetSide / kCells;
   for (int y = 0; y < kSheetSide; ++y) {
     std::uint8_t* colour = image.ColourRow(y);
@@ -62,31 +81,55 @@ void DrawSheet(TPNGObject& image) {
   }
 }
 
+void DrawSprites(TPNGObject& image) {
+  for (int y = 0; y < kSheetSide; ++y) {
+    std::uint8_t* colour = image.ColourRow(y);
+    std::uint8_t* alpha = image.AlphaRow(y);
+    for (int x = 0; x < kSheetSide; ++x) {
+      double rgba[4];
+      bench::SpritePixel(x, y, kSheetSide / kCells, rgba);
+      auto sample = [](double v) { return static_cast<std::uint8_t>(std::lround(v * 255)); };
+      colour[3 * x] = sample(rgba[2]);
+      colour[3 * x + 1] = sample(rgba[1]);
+      colour[3 * x + 2] = sample(rgba[0]);
+      alpha[x] = sample(rgba[3]);
+    }
+  }
+}
+
 struct Fixture {
   std::string dir;
   std::string sheet_path;
+  std::string scenario_path;
   ExportInputs inputs;
   BasePatternSheet sheet;
   std::vector<std::uint8_t> filtered;  // the dance sheet's rows, Sub-filtered
 
-  Fixture() {
+  explicit Fixture(Workload workload) {
     char pattern[] = "/tmp/velmora-bench-export-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
     dir = pattern;
     sheet_path = dir + "/sheet.png";
+    scenario_path = dir + "/scenario.txt";
     {
       TPNGObject image;
       image.MakeBlank(6, 8, kSheetSide, kSheetSide);
-      DrawSheet(image);
+      if (workload == kBlobs) {
+        DrawBlobs(image);
+      } else {
+        DrawSprites(image);
+      }
       image.SavePngFile(sheet_path);
     }
     sheet.LoadSheet(sheet_path);
     inputs.folder = dir;
     inputs.count_h_text = inputs.count_v_text = std::to_string(kCells);
+    std::ofstream scenario(scenario_path, std::ios::binary);
     for (int l = 0; l < kLines; ++l) {
       std::string line = "move" + std::to_string(l);
       for (int i = 0; i < 8; ++i) line += " " + std::to_string((l * 37 + i * 11) % 256);
       inputs.editor_lines.push_back(line);
+      scenario << line << "\r\n";
     }
     Export();
     FilterDanceRows();
@@ -119,13 +162,17 @@ struct Fixture {
   }
 };
 
-Fixture& TheFixture() {
-  static Fixture fixture;
-  return fixture;
+Fixture& TheFixture(Workload workload = kBlobs) {
+  static Fixture blobs(kBlobs);
+  if (workload == kBlobs) return blobs;
+  static Fixture sprites(kSprites);
+  return sprites;
 }
 
+Workload WorkloadOf(const benchmark::State& state) { return static_cast<Workload>(state.range(0)); }
+
 void BM_ExportDance(benchmark::State& state) {
-  const Fixture& f = TheFixture();
+  const Fixture& f = TheFixture(WorkloadOf(state));
   for (auto _ : state) f.Export();
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.filtered.size()));
 }
@@ -146,7 +193,7 @@ bool DeflateRows(Fixture& f, std::vector<std::uint8_t>& out) {
 }
 
 void BM_DeflateFloor(benchmark::State& state) {
-  Fixture& f = TheFixture();
+  Fixture& f = TheFixture(WorkloadOf(state));
   std::vector<std::uint8_t> out;
   for (auto _ : state) {
     if (!DeflateRows(f, out)) state.SkipWithError("deflate failed");
@@ -154,21 +201,34 @@ void BM_DeflateFloor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.filtered.size()));
 }
 
-// The floor and the export in turns, so that a busy machine slows both
-// alike; export_over_floor is the ratio of their wall-clock times.
-void BM_ExportOverFloor(benchmark::State& state) {
-  Fixture& f = TheFixture();
+// The same rows through the product's deflater, whose bytes are zlib's.
+std::size_t DeflateRowsOurs(const Fixture& f) {
+  std::size_t size = 0;
+  Deflater deflater(9, [&size](const std::uint8_t*, std::size_t n) { size += n; });
+  deflater.Write(f.filtered.data(), f.filtered.size());
+  deflater.Finish();
+  benchmark::DoNotOptimize(size);
+  return size;
+}
+
+// `ours` and zlib's floor of the same rows in turns.
+template <typename Ours>
+void OverFloor(benchmark::State& state, const char* name, Ours ours) {
+  Fixture& f = TheFixture(WorkloadOf(state));
   std::vector<std::uint8_t> out;
-  std::chrono::duration<double> floor{0}, total{0};
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!DeflateRows(f, out)) state.SkipWithError("deflate failed");
-    const auto middle = std::chrono::steady_clock::now();
-    f.Export();
-    total += std::chrono::steady_clock::now() - middle;
-    floor += middle - start;
-  }
-  state.counters["export_over_floor"] = total / floor;
+  bench::InTurns(
+      state, name, [&] { ours(f); },
+      [&] {
+        if (!DeflateRows(f, out)) state.SkipWithError("deflate failed");
+      });
+}
+
+void BM_ExportOverFloor(benchmark::State& state) {
+  OverFloor(state, "export_over_floor", [](const Fixture& f) { f.Export(); });
+}
+
+void BM_DeflaterOverZlib(benchmark::State& state) {
+  OverFloor(state, "deflater_over_zlib", [](const Fixture& f) { DeflateRowsOurs(f); });
 }
 
 // In a child: resident memory before loading the sheet, and the high-water
@@ -201,23 +261,63 @@ void BM_ExportPeakMemory(benchmark::State& state) {
     if (!read_all || status != 0) return state.SkipWithError("child failed");
 
     const double mib = 1024.0 * 1024.0;
-    const double w = 8.0 * (kSheetSide / kCells), h = kLines * (kSheetSide / kCells);
-    const double dance_rows = (w * 3 + w) * h;  // colour rows (3 bytes) and alpha rows
-    const double sheet_bytes = kSheetSide * kSheetSide * (3.0 + 1.0 + 3.0);  // + preview
+    const double dance_rows = kDanceRowBytes;
+    const double sheet_bytes = kSheetRowBytes + kSheetSide * kSheetSide * 3.0;  // + preview
     const double peak = (result[2] - result[0]) * 1024.0;
     state.counters["sheet_MiB"] = (result[1] - result[0]) / 1024.0;
     state.counters["peak_MiB"] = peak / mib;
     state.counters["budget_MiB"] = 1.1 * (dance_rows + sheet_bytes) / mib;
-    state.counters["peak_ratio"] = peak / (dance_rows + sheet_bytes);
+    state.counters["export_peak_ratio"] = peak / (dance_rows + sheet_bytes);
   }
 }
 
+#ifdef VELMORA_EXPORT_PROGRAM
+// velmora-export on the same sheet and scenario, as a user runs it: the
+// peak resident size of the whole process, start-up included.
+void BM_VelmoraExportPeakMemory(benchmark::State& state) {
+  const Fixture& f = TheFixture();
+  const std::string out = f.dir + "/out";
+  std::filesystem::create_directory(out);
+  const std::string counts = std::to_string(kCells);
+  for (auto _ : state) {
+    const std::int64_t peak_kib = bench::ProgramPeakKiB(
+        {VELMORA_EXPORT_PROGRAM, "--h", counts, "--v", counts, f.sheet_path, f.scenario_path, out});
+    if (peak_kib < 0) return state.SkipWithError("velmora-export failed");
+    const double peak = static_cast<double>(peak_kib) * 1024.0;
+    state.counters["peak_MiB"] = peak / (1 << 20);
+    state.counters["budget_MiB"] = 1.15 * (kDanceRowBytes + kSheetRowBytes) / (1 << 20);
+    state.counters["peak_ratio"] = peak / (kDanceRowBytes + kSheetRowBytes);
+  }
+}
+
+BENCHMARK(BM_VelmoraExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 BENCHMARK(BM_ExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeflateFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExportDance)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ExportOverFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeflateFloor)
+    ->Arg(kBlobs)
+    ->Arg(kSprites)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ExportDance)->Arg(kBlobs)->Arg(kSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportOverFloor)
+    ->Arg(kBlobs)
+    ->Arg(kSprites)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DeflaterOverZlib)
+    ->Arg(kBlobs)
+    ->Arg(kSprites)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace velmora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Before any fixture is made, so that the programs it starts begin small.
+  velmora::bench::StartProgramLauncher();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

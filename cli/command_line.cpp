@@ -37,6 +37,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
   CommandLine result;
   std::vector<std::string> positional;
   bool options_ended = false;
+  bool check = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
@@ -45,6 +46,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     }
     if (arg == "--") {
       options_ended = true;
+      continue;
+    }
+    if (arg == "--check") {
+      check = true;
       continue;
     }
     if (arg == "--help" || arg == "--version") {
@@ -67,22 +72,28 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     }
     return Bad("unknown option " + arg);
   }
-  if (positional.size() < 3) {
+  const std::size_t needed = check ? 2 : 3;
+  if (positional.size() < needed) {
     static const char* const kNames[] = {"SHEET", "SCENARIO", "FOLDER"};
     return Bad(std::string("missing ") + kNames[positional.size()]);
   }
   if (positional.size() > 3) return Bad("unexpected argument " + positional[3]);
+  result.request.sheet = positional[0];
+  result.request.scenario = positional[1];
+  if (check) {
+    // The check writes nothing, so a FOLDER is left alone.
+    result.kind = CommandLine::Kind::kCheck;
+    return result;
+  }
   // An empty FOLDER is a slip (an unset variable), not the current folder.
   if (positional[2].empty()) return Bad("FOLDER is empty");
   result.kind = CommandLine::Kind::kExport;
-  result.request.sheet = positional[0];
-  result.request.scenario = positional[1];
   result.request.folder = positional[2];
   return result;
 }
 
 std::string HelpText() {
-  return std::string(kUsageLine) +
+  return std::string(kUsageLine) + "\n" + kCheckUsageLine +
          "\n"
          "\n"
          "Cuts SHEET (a PNG sprite sheet) into H x V equal cells and writes dance.png\n"
@@ -93,6 +104,9 @@ std::string HelpText() {
          "  --v TEXT        cells down the sheet (default 1)\n"
          "  --atlas FORMAT  also describe dance.png for game engines: json writes\n"
          "                  dance.json (Phaser, PixiJS), godot writes dance.tres (Godot 4)\n"
+         "  --check         write nothing; print how the export reads each line of\n"
+         "                  SCENARIO (N: ok NAME, N: skipped or N: error: REASON, N\n"
+         "                  counted from 1) and exit with the code the export would give\n"
          "  --help          show this text\n"
          "  --version       show the version\n"
          "\n"

@@ -10,25 +10,29 @@ namespace velmora::cli {
 
 inline constexpr char kUsageLine[] =
     "usage: velmora-export [--h TEXT] [--v TEXT] [--atlas FORMAT] SHEET SCENARIO FOLDER";
+inline constexpr char kCheckUsageLine[] =
+    "       velmora-export --check [--h TEXT] [--v TEXT] SHEET SCENARIO";
 
 struct ExportRequest {
   std::string count_h_text = "1";
   std::string count_v_text = "1";
   std::string sheet;
   std::string scenario;
-  std::string folder;
+  std::string folder;  // empty with --check
   AtlasFormat atlas = AtlasFormat::kNone;
 };
 
 struct CommandLine {
-  enum class Kind { kExport, kHelp, kVersion, kBad };
+  enum class Kind { kExport, kCheck, kHelp, kVersion, kBad };
   Kind kind = Kind::kBad;
-  ExportRequest request;  // kExport only
+  ExportRequest request;  // kExport and kCheck only
   std::string problem;    // kBad only: what is wrong, for the line after the usage
 };
 
 // Options may stand anywhere; "--" ends them. The last --h, --v or --atlas
-// given wins.
+// given wins. --check takes SHEET SCENARIO, and also a FOLDER and --atlas,
+// which it leaves alone, so that it can stand before an export's own
+// command line.
 CommandLine ReadCommandLine(const std::vector<std::string>& args);
 
 // The whole --help text, ending in a line break.

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     case CommandLine::Kind::kBad:
       std::cerr << kUsageLine << '\n' << "velmora-export: " << command.problem << '\n';
       return kExitBadCommandLine;
+    case CommandLine::Kind::kCheck:
+      return RunCheck(command.request, std::cout, std::cerr);
     case CommandLine::Kind::kExport:
       break;
   }

@@ -1,68 +1,96 @@
 #include "cli/run_export.h"
 
 #include <exception>
+#include <functional>
 
-#include "core/base_pattern_sheet.h"
-#include "core/dance_export.h"
+#include "core/dance_check.h"
 #include "core/error_text.h"
+#include "core/mend_text.h"
 #include "core/scenario_file.h"
 #include "core/scenario_lines.h"
 
 namespace velmora::cli {
 namespace {
 
-// A second line that tells what to mend; the first line is the message alone.
-void ExplainSyntaxError(const ExportOutcome& outcome, std::ostream& err) {
-  err << "line " << outcome.line + 1 << ": ";
-  if (outcome.cell_outside) {
-    err << "frame index " << outcome.token << " names a cell outside the sheet\n";
-  } else {
-    err << "frame index \"" << outcome.token << "\" is not an integer\n";
-  }
-}
-
-int Report(const ExportOutcome& outcome, const std::string& message, const BasePatternSheet& sheet,
-           std::ostream& out, std::ostream& err) {
-  switch (outcome.kind) {
+int ExitCodeOf(ExportOutcome::Kind kind) {
+  switch (kind) {
     case ExportOutcome::Kind::kDone:
-      out << message << '\n';
       return kExitDone;
     case ExportOutcome::Kind::kWrongParameter:
-      err << message << '\n'
-          << "H and V must be integers from 1 to the sheet's width and height (" << sheet.Width()
-          << " x " << sheet.Height() << " pixels)\n";
       return kExitWrongParameter;
     case ExportOutcome::Kind::kSyntaxError:
-      err << message << '\n';
-      ExplainSyntaxError(outcome, err);
       return kExitSyntaxError;
     case ExportOutcome::Kind::kScenarioEmpty:
-      err << message << '\n';
       return kExitScenarioEmpty;
   }
   return kExitFailure;
 }
 
-}  // namespace
+// The message on its own line, what to mend on the next (as the window's
+// message box shows it). "Done." goes to `out`, unless nothing was done.
+int Report(const ExportOutcome& outcome, bool done_said, std::ostream& out, std::ostream& err) {
+  if (outcome.kind != ExportOutcome::Kind::kDone) {
+    err << MessageWithDetail(MessageOf(outcome.kind), outcome.detail) << '\n';
+  } else if (done_said) {
+    out << kDone << '\n';
+  }
+  return ExitCodeOf(outcome.kind);
+}
 
-int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err) {
+// Loads what the export reads, then runs `step` on it; a failure is shown as
+// the window's error box would show it.
+int WithInputs(const ExportRequest& request, std::ostream& err,
+               const std::function<int(const ExportInputs&, const BasePatternSheet&)>& step) {
   try {
     BasePatternSheet sheet;
-    sheet.LoadSheet(request.sheet);
+    sheet.LoadSheet(request.sheet, PreviewUse::kExportOnly);
     ExportInputs inputs;
     inputs.folder = request.folder;
     inputs.count_h_text = request.count_h_text;
     inputs.count_v_text = request.count_v_text;
     inputs.atlas = request.atlas;
     inputs.editor_lines = EditorLinesOfText(LoadScenarioFile(request.scenario));
-    std::string message;
-    const ExportOutcome outcome =
-        ExportDance(inputs, sheet, [&message](const std::string& text) { message = text; });
-    return Report(outcome, message, sheet, out, err);
+    return step(inputs, sheet);
   } catch (const std::exception& error) {
-    err << ErrorBoxText(error) << '\n';  // what the window's error box would show
+    err << ErrorBoxText(error) << '\n';
   }
   return kExitFailure;
+}
+
+void PrintLine(std::size_t index, const LineReading& reading, const CellBounds* bounds,
+               std::ostream& out) {
+  out << index + 1 << ": ";
+  switch (reading.kind) {
+    case LineReading::Kind::kScenarioLine:
+      out << "ok " << reading.Name();
+      break;
+    case LineReading::Kind::kSkipped:
+      out << "skipped";
+      break;
+    case LineReading::Kind::kSyntaxError:
+      out << "error: " << SyntaxErrorReason(reading, bounds);
+      break;
+  }
+  out << '\n';
+}
+
+}  // namespace
+
+int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err) {
+  return WithInputs(request, err, [&](const ExportInputs& inputs, const BasePatternSheet& sheet) {
+    const ExportOutcome outcome = ExportDance(inputs, sheet, [](const std::string&) {});
+    return Report(outcome, true, out, err);
+  });
+}
+
+int RunCheck(const ExportRequest& request, std::ostream& out, std::ostream& err) {
+  return WithInputs(request, err, [&](const ExportInputs& inputs, const BasePatternSheet& sheet) {
+    const DanceCheck check = CheckDance(inputs, sheet);
+    const CellBounds* bounds = check.bounds ? &*check.bounds : nullptr;
+    for (std::size_t l = 0; l < check.lines.size(); ++l) PrintLine(l, check.lines[l], bounds, out);
+    out.flush();
+    return Report(check.outcome, false, out, err);
+  });
 }
 
 }  // namespace velmora::cli

@@ -1,9 +1,11 @@
 #pragma once
-// Runs one export for velmora-export and turns its end into output and an
-// exit code.
+// Runs one export, or its check, for velmora-export and turns its end into
+// output and an exit code.
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "core/base_pattern_sheet.h"
+#include "core/dance_export.h"
 
 namespace velmora::cli {
 
@@ -19,5 +21,9 @@ enum ExitCode : int {
 // Loads the sheet and the scenario as the window's Open and Open Scenario do,
 // then exports. "Done." goes to `out`; every other end goes to `err`.
 int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err);
+
+// The same loading, then the check: one line per editor line to `out`, and
+// the end the export would report (but "Done.") to `err`. Writes no file.
+int RunCheck(const ExportRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora::cli

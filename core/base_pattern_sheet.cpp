@@ -9,15 +9,21 @@ namespace velmora {
 
 BasePatternSheet::BasePatternSheet() : image_(std::make_unique<TPNGObject>()) {}
 
-void BasePatternSheet::LoadSheet(const std::string& path) {
+void BasePatternSheet::LoadSheet(const std::string& path, PreviewUse use) {
   // Decoded and rendered aside, adopted only when both succeed: a failed load
   // never leaves a half-decoded image behind an old preview.
   auto image = std::make_unique<TPNGObject>();
   image->LoadPngFile(path);
-  // A new bitmap, so that every load renders onto white and not onto the last sheet.
-  auto preview = std::make_unique<Bitmap>();
-  image->CopyToBitmap(*preview);
-  preview->SetDepth(24);
+  std::unique_ptr<Bitmap> preview;
+  if (use == PreviewUse::kExportOnly && image->AlphaRow(0) != nullptr) {
+    // Drawing an alpha sheet can fail only where its bitmap is made.
+    Bitmap::CheckCanMake(image->PictureWidth(), image->PictureHeight());
+  } else {
+    // A new bitmap, so that every load renders onto white and not onto the last sheet.
+    preview = std::make_unique<Bitmap>();
+    image->CopyToBitmap(*preview);
+    preview->SetDepth(24);
+  }
   image_ = std::move(image);
   preview_ = std::move(preview);
 }

@@ -10,13 +10,22 @@
 
 namespace velmora {
 
+// Who reads a loaded sheet's preview copy.
+enum class PreviewUse {
+  kShown,       // the window, which shows every sheet's preview copy
+  kExportOnly,  // the export alone, which reads it only for sheets without alpha rows
+};
+
 class BasePatternSheet {
  public:
   BasePatternSheet();  // empty: no picture, no preview copy
 
   // Decodes the file and renders its preview copy onto white. All or nothing:
   // on any failure the image and the preview copy stay as they were.
-  void LoadSheet(const std::string& path);
+  // With kExportOnly an alpha sheet gets no preview copy, only the check that
+  // one could be made, so the load fails exactly where the window's would
+  // while the copy's memory is never used.
+  void LoadSheet(const std::string& path, PreviewUse use = PreviewUse::kShown);
 
   const TPNGObject& Image() const { return *image_; }
   std::int32_t Width() const { return image_->PictureWidth(); }
@@ -26,7 +35,8 @@ class BasePatternSheet {
   bool IsAlphaSheet() const;
 
   bool HasPreview() const { return preview_ != nullptr; }
-  // Null until the first successful load.
+  // Null until the first successful load, and after an export-only load of
+  // an alpha sheet.
   const Bitmap* Preview() const { return preview_.get(); }
   // Row r of the preview copy (B, G, R); throws std::out_of_range for r
   // outside 0 to height-1 or when there is no preview copy.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 
 namespace velmora {
 namespace {
@@ -137,26 +136,6 @@ std::optional<std::int32_t> ParseIntegerText(std::string_view text) {
   if (!magnitude) return std::nullopt;
   const std::uint32_t value = negative ? 0u - *magnitude : *magnitude;
   return static_cast<std::int32_t>(value);
-}
-
-ScenarioLine ParseScenarioLine(std::string_view line) {
-  ScenarioLine result;
-  std::vector<std::string> tokens = SplitTokens(line);
-  if (tokens.size() != 9) return result;
-  std::array<std::int32_t, 8> frames{};
-  for (std::size_t i = 1; i <= 8; ++i) {
-    const auto frame = ParseIntegerText(tokens[i]);
-    if (!frame) {
-      result.kind = ScenarioLine::Kind::kSyntaxError;
-      result.bad_token = static_cast<int>(i);
-      return result;
-    }
-    frames[i - 1] = *frame;
-  }
-  result.kind = ScenarioLine::Kind::kScenarioLine;
-  result.frames = frames;
-  result.name = std::move(tokens[0]);
-  return result;
 }
 
 }  // namespace velmora

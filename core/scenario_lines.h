@@ -1,8 +1,8 @@
 #pragma once
-// Reading the scenario: editor lines, tokens, integer text, scenario lines.
+// Reading the scenario: editor lines, tokens, integer text (how a whole line
+// is read lives in core/line_reading.h).
 // Works on bytes (UTF-8 text): blanks are the codes 1 to 32, and the bytes of
 // a multi-byte character are never blanks or quotes.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,16 +27,5 @@ std::vector<std::string> SplitTokens(std::string_view line);
 
 // A signed 32-bit integer in decimal or hexadecimal ($, x, X, 0x, 0X) form.
 std::optional<std::int32_t> ParseIntegerText(std::string_view text);
-
-struct ScenarioLine {
-  enum class Kind { kNotScenarioLine, kSyntaxError, kScenarioLine };
-  Kind kind = Kind::kNotScenarioLine;
-  std::string name;                      // kScenarioLine only
-  std::array<std::int32_t, 8> frames{};  // kScenarioLine only
-  // kSyntaxError only: 1..8, the first token that is not integer text.
-  int bad_token = 0;
-};
-
-ScenarioLine ParseScenarioLine(std::string_view line);
 
 }  // namespace velmora

@@ -18,7 +18,9 @@
 #include "base/failure.h"
 #include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
+#include "core/dance_check.h"
 #include "core/dance_export.h"
+#include "core/line_reading.h"
 #include "core/scenario_lines.h"
 #include "fuzz/fuzz_support.h"
 #include "imaging/png_messages.h"
@@ -198,6 +200,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK((FolderNames(sheets.folder) == std::vector<std::string>{"dance.png", "dance.txt"}));
   const std::string names_now = ReadWhole(txt);
   const bool picture_untouched = ReadWhole(png) == sheets.earlier_png;
+
+  // The check foretells every end of the export but the writing's own.
+  if (outcome) {
+    const velmora::DanceCheck check =
+        velmora::CheckDance({sheets.folder, across_text, down_text, lines}, sheet);
+    FUZZ_CHECK(check.outcome.kind == outcome->kind && check.outcome.line == outcome->line &&
+               check.outcome.detail == outcome->detail);
+  }
 
   if (outcome && outcome->kind == ExportOutcome::Kind::kDone) {
     FUZZ_CHECK((shown == std::vector<std::string>{velmora::kDone}));

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/line_reading.h"
 #include "core/scenario_file.h"
 #include "core/scenario_lines.h"
 #include "fuzz/fuzz_support.h"

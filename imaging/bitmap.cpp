@@ -48,15 +48,12 @@ void Bitmap::SetDepth(int bits) {
   }
 }
 
-void Bitmap::SetSize(std::int32_t width, std::int32_t height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  if (width == width_ && height == height_) return;
-  std::size_t stride = 0;
+// A bitmap that cannot be made gives the system's reason, or the resource text
+// when its size is beyond what the process can get.
+ZeroedBuffer Bitmap::NewPixels(std::int32_t width, std::int32_t height) {
   std::size_t size = 0;
   try {
-    stride = StrideFor(width);
-    size = CheckedMul(stride, static_cast<std::size_t>(height));
+    size = CheckedMul(StrideFor(width), static_cast<std::size_t>(height));
   } catch (const Failure&) {
     throw Failure(kNoSystemResourcesText);
   }
@@ -64,6 +61,19 @@ void Bitmap::SetSize(std::int32_t width, std::int32_t height) {
   int error = 0;
   ZeroedBuffer pixels = ZeroedBuffer::Allocate(size, FirstWrites::kFrontToBack, error);
   if (error != 0) throw Failure(SystemReason(error));
+  return pixels;
+}
+
+void Bitmap::CheckCanMake(std::int32_t width, std::int32_t height) {
+  NewPixels(std::max(width, 0), std::max(height, 0));
+}
+
+void Bitmap::SetSize(std::int32_t width, std::int32_t height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  const std::size_t stride = StrideFor(width);
+  ZeroedBuffer pixels = NewPixels(width, height);
   // White everywhere first (white is in every table), then the kept corner.
   if (!pixels.empty()) std::memset(pixels.data(), 255, pixels.size());
   const std::int32_t keep_rows = std::min(height, height_);

@@ -35,6 +35,10 @@ class Bitmap {
   void SetSize(std::int32_t width, std::int32_t height);
   // Every pixel white.
   void FillWhite();
+  // Asks for the pixels SetSize(width, height) takes and gives them back
+  // untouched: throws exactly as SetSize would where they cannot be had,
+  // without the memory ever becoming resident.
+  static void CheckCanMake(std::int32_t width, std::int32_t height);
 
   // Row r counted from the top; throws std::out_of_range for r outside 0 to height-1.
   std::uint8_t* Row(std::int32_t r);
@@ -44,6 +48,9 @@ class Bitmap {
   void SetPixel(std::int32_t x, std::int32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
  private:
+  // Untouched pixels for a bitmap of that size; throws as SetSize documents.
+  static ZeroedBuffer NewPixels(std::int32_t width, std::int32_t height);
+
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   int depth_ = 24;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/failure.h"
@@ -49,11 +50,18 @@ PngStreamWriter::PngStreamWriter(ByteSink& sink, const PngHeader& header, int le
 
   // Started last: a write above that throws leaves no zlib stream behind,
   // since the destructor does not run for a constructor that throws.
-  const int rc = deflateInit2(&zs_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-  if (rc != Z_OK) ThrowZlib(rc);
-  zs_open_ = true;
-  zs_.next_out = chunk_.data() + kChunkHead;
-  zs_.avail_out = kIdatDataSize;
+  if (level == 0) {
+    const int rc = deflateInit2(&zs_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    if (rc != Z_OK) ThrowZlib(rc);
+    zs_open_ = true;
+  } else {
+    try {
+      deflater_ = std::make_unique<Deflater>(
+          level, [this](const std::uint8_t* data, std::size_t size) { PutIdatBytes(data, size); });
+    } catch (const std::bad_alloc&) {
+      throw Failure(png_messages::kOutOfMemory);
+    }
+  }
 }
 
 PngStreamWriter::~PngStreamWriter() {
@@ -68,29 +76,59 @@ void PngStreamWriter::WriteRow(const std::uint8_t* samples) {
   for (std::size_t i = lead; i < row_bytes_; ++i) {
     out[i + 1] = static_cast<std::uint8_t>(samples[i] - samples[i - distance_]);
   }
-  // zlib counts input in 32 bits; a row wider than that goes in slices.
+  Compress(filtered_.data(), filtered_.size());
+}
+
+// zlib counts input in 32 bits, so a row wider than that goes in slices;
+// the deflater is fed the same slices, as its bytes follow zlib's for the
+// same pieces of input.
+void PngStreamWriter::Compress(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kSlice = std::size_t{1} << 30;
-  for (std::size_t at = 0; at < filtered_.size(); at += kSlice) {
-    zs_.next_in = filtered_.data() + at;
-    zs_.avail_in = static_cast<uInt>(std::min(kSlice, filtered_.size() - at));
-    Deflate(Z_NO_FLUSH);
+  for (std::size_t at = 0; at < size; at += kSlice) {
+    const std::size_t slice = std::min(kSlice, size - at);
+    if (deflater_) {
+      deflater_->Write(data + at, slice);
+    } else {
+      zs_.next_in = const_cast<std::uint8_t*>(data + at);
+      zs_.avail_in = static_cast<uInt>(slice);
+      StoreWithZlib(Z_NO_FLUSH);
+    }
   }
 }
 
 void PngStreamWriter::Finish() {
-  zs_.next_in = nullptr;
-  zs_.avail_in = 0;
-  Deflate(Z_FINISH);
+  if (deflater_) {
+    deflater_->Finish();
+  } else {
+    zs_.next_in = nullptr;
+    zs_.avail_in = 0;
+    StoreWithZlib(Z_FINISH);
+    deflateEnd(&zs_);
+    zs_open_ = false;
+  }
   // The rest of the stream; a stream that ended exactly on a chunk boundary has none.
-  if (zs_.avail_out < kIdatDataSize) EmitIdat();
-  deflateEnd(&zs_);
-  zs_open_ = false;
+  if (chunk_used_ > 0) EmitIdat();
   WriteChunk("IEND", nullptr, 0);
 }
 
-void PngStreamWriter::Deflate(int flush) {
+// Deflated bytes into IDAT chunks, each sent once full.
+void PngStreamWriter::PutIdatBytes(const std::uint8_t* data, std::size_t size) {
+  for (std::size_t at = 0; at < size;) {
+    const std::size_t n = std::min(size - at, kIdatDataSize - chunk_used_);
+    std::memcpy(chunk_.data() + kChunkHead + chunk_used_, data + at, n);
+    chunk_used_ += n;
+    at += n;
+    if (chunk_used_ == kIdatDataSize) EmitIdat();
+  }
+}
+
+// zlib writes straight into the chunk, as its stored blocks depend on the room it is given.
+void PngStreamWriter::StoreWithZlib(int flush) {
   for (;;) {
+    zs_.next_out = chunk_.data() + kChunkHead + chunk_used_;
+    zs_.avail_out = static_cast<uInt>(kIdatDataSize - chunk_used_);
     const int rc = deflate(&zs_, flush);
+    chunk_used_ = kIdatDataSize - zs_.avail_out;
     if (rc == Z_STREAM_END) return;
     if (rc != Z_OK && rc != Z_BUF_ERROR) ThrowZlib(rc);
     if (zs_.avail_out == 0) {
@@ -103,14 +141,12 @@ void PngStreamWriter::Deflate(int flush) {
 }
 
 void PngStreamWriter::EmitIdat() {
-  const std::size_t size = kIdatDataSize - zs_.avail_out;
   std::uint8_t* base = chunk_.data();
-  PutBe32(base, static_cast<std::uint32_t>(size));
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), base + 4, static_cast<uInt>(size + 4));
-  PutBe32(base + kChunkHead + size, static_cast<std::uint32_t>(crc));
-  sink_.Write(base, kChunkHead + size + 4);
-  zs_.next_out = base + kChunkHead;
-  zs_.avail_out = kIdatDataSize;
+  PutBe32(base, static_cast<std::uint32_t>(chunk_used_));
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), base + 4, static_cast<uInt>(chunk_used_ + 4));
+  PutBe32(base + kChunkHead + chunk_used_, static_cast<std::uint32_t>(crc));
+  sink_.Write(base, kChunkHead + chunk_used_ + 4);
+  chunk_used_ = 0;
 }
 
 void PngStreamWriter::WriteChunk(const char* type, const std::uint8_t* data, std::size_t size) {

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "imaging/colour_tables.h"
+#include "imaging/deflater.h"
 #include "imaging/png_format.h"
 
 namespace velmora {
@@ -29,7 +31,9 @@ class PngStreamWriter {
   // Writes the signature, IHDR (never interlaced) and, when `palette` is not
   // empty, PLTE.
   // Deflates at `level` with a 32 KiB window, memory level 8 and the
-  // default strategy. Throws Failure("メモリが足りません") when zlib cannot start.
+  // default strategy, in zlib's very bytes: levels 1 to 9 through Deflater,
+  // level 0 (stored only) through zlib itself. Throws
+  // Failure("メモリが足りません") when the deflater cannot start.
   PngStreamWriter(ByteSink& sink, const PngHeader& header, int level,
                   std::span<const Rgb> palette = {});
   ~PngStreamWriter();
@@ -42,18 +46,23 @@ class PngStreamWriter {
   void Finish();
 
  private:
-  void Deflate(int flush);
+  void Compress(const std::uint8_t* data, std::size_t size);
+  void StoreWithZlib(int flush);
+  void PutIdatBytes(const std::uint8_t* data, std::size_t size);
   void EmitIdat();
   void WriteChunk(const char* type, const std::uint8_t* data, std::size_t size);
 
   ByteSink& sink_;
   std::size_t row_bytes_;
   std::size_t distance_;
-  z_stream zs_{};
+  std::unique_ptr<Deflater> deflater_;  // levels 1 to 9
+  z_stream zs_{};                       // level 0
   bool zs_open_ = false;
   std::vector<std::uint8_t> filtered_;  // filter byte + one row
-  // One IDAT chunk as written: length, type, data, CRC.
+  // One IDAT chunk as written: length, type, data, CRC; `chunk_used_` data
+  // bytes of it are filled.
   std::vector<std::uint8_t> chunk_;
+  std::size_t chunk_used_ = 0;
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // Drawing a picture into the preview bitmap: its transparency kind, the depth
 // it renders at, and the drawing itself.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -169,15 +170,52 @@ void DrawRgb(const Picture& p, Transparency kind, Bitmap& bitmap) {
   }
 }
 
+// Eight alpha bytes at once, to tell runs of opaque or clear pixels.
+inline std::uint64_t EightAlphas(const std::uint8_t* alpha) {
+  std::uint64_t eight;
+  std::memcpy(&eight, alpha, sizeof eight);
+  return eight;
+}
+
+// One row of an RGB sheet with alpha. The colour row holds B, G, R as the
+// bitmap does, so eight opaque pixels are one 24-byte copy and eight clear
+// ones are skipped; sprites are mostly such runs, and only the pixels of a
+// mixed group take the blend.
+void DrawRgbAlphaRow(const std::uint8_t* in, const std::uint8_t* alpha, std::int32_t width,
+                     std::uint8_t* out) {
+  constexpr std::uint64_t kOpaque = ~std::uint64_t{0};
+  std::int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const std::uint64_t eight = EightAlphas(alpha + x);
+    if (eight == 0) continue;
+    if (eight == kOpaque) {
+      std::memcpy(out + 3 * x, in + 3 * x, 24);
+      continue;
+    }
+    for (std::int32_t k = x; k < x + 8; ++k) {
+      Paint(out + 3 * k, Rgb{in[3 * k + 2], in[3 * k + 1], in[3 * k]}, alpha[k]);
+    }
+  }
+  for (; x < width; ++x) {
+    Paint(out + 3 * x, Rgb{in[3 * x + 2], in[3 * x + 1], in[3 * x]}, alpha[x]);
+  }
+}
+
+void DrawGreyAlphaRow(const std::uint8_t* in, const std::uint8_t* alpha, std::int32_t width,
+                      std::uint8_t* out) {
+  for (std::int32_t x = 0; x < width; ++x) Paint(out + 3 * x, Rgb{in[x], in[x], in[x]}, alpha[x]);
+}
+
 void DrawWithAlpha(const Picture& p, Bitmap& bitmap) {
   const bool grey = p.colour_type == ColourType::kGreyAlpha;
   for (std::int32_t y = 0; y < p.height; ++y) {
     const std::uint8_t* in = p.colour.data() + p.colour_stride * y;
     const std::uint8_t* alpha = p.alpha.data() + static_cast<std::size_t>(p.width) * y;
     std::uint8_t* out = bitmap.Row(y);
-    for (std::int32_t x = 0; x < p.width; ++x, out += 3) {
-      const Rgb c = grey ? Rgb{in[x], in[x], in[x]} : Rgb{in[3 * x + 2], in[3 * x + 1], in[3 * x]};
-      Paint(out, c, alpha[x]);
+    if (grey) {
+      DrawGreyAlphaRow(in, alpha, p.width, out);
+    } else {
+      DrawRgbAlphaRow(in, alpha, p.width, out);
     }
   }
 }

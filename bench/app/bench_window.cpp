@@ -22,26 +22,12 @@
 
 #include "app/mainform.h"
 #include "app/preview/zoom_steps.h"
+#include "bench/app/window_bench_support.h"
 
 namespace velmora {
 namespace {
 
 constexpr int kLargeSide = 8192;
-
-// Dialogs that open one prepared file and never ask anything else.
-class PreparedDialogs : public Dialogs {
- public:
-  QString file;
-  std::optional<QString> OpenFile(QWidget*, const QString&, const QString&) override {
-    return file;
-  }
-  std::optional<QString> SaveFile(QWidget*, const QString&) override { return std::nullopt; }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
-  void ShowMessage(const QString&, const QString&) override {}
-  void ShowError(const QString&, const QString& text) override {
-    qFatal("unexpected error box: %s", qPrintable(text));
-  }
-};
 
 // An 8192 x 8192 RGBA sheet of gradients with varying alpha, written once.
 const QString& LargeSheet() {
@@ -61,11 +47,6 @@ const QString& LargeSheet() {
     return file;
   }();
   return path;
-}
-
-void ShowAndWait(QWidget& window) {
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was never shown");
 }
 
 void PaintPreview(TForm1& form) {

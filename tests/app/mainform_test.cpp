@@ -323,19 +323,6 @@ class MainFormTest : public QObject {
     QVERIFY(QDir(folder_->path()).isEmpty());
   }
 
-  void scenarioThatIsNotUtf8IsRefused() {
-    form_->Memo1->setPlainText("kept");
-    const QString path = folder_->filePath("latin1.txt");
-    WriteFile(path, "caf\xe9 0 0 0 0 0 0 0 0");
-    dialogs_->open_answers = {path};
-    form_->OpenScenario1->trigger();
-    QCOMPARE(dialogs_->errors.size(), std::size_t{1});
-    QCOMPARE(dialogs_->errors[0].text,
-             "The file " + path +
-                 " is not UTF-8 text, so the scenario editor cannot show it unchanged.");
-    QCOMPARE(form_->Memo1->toPlainText(), QString("kept"));
-  }
-
   void saveIntoMissingFolderShowsCreateFailure() {
     const QString path = folder_->filePath("no folder/scenario.txt");
     dialogs_->save_answers = {path};
@@ -419,7 +406,25 @@ class MainFormTest : public QObject {
     dialogs_->folder_answers = {folder_->path()};
     form_->Export1->trigger();
     QCOMPARE(dialogs_->messages.size(), std::size_t{1});
-    QCOMPARE(dialogs_->messages[0].text, QString("wrong parameter."));
+    // The message as it stands, then what to mend.
+    QCOMPARE(dialogs_->messages[0].text,
+             QString::fromUtf8("wrong parameter.\nH \"zero\" is not an integer: H and V count "
+                               "cells, H from 1 to 32 and V from 1 to 32 for this sheet of 32 × "
+                               "32 pixels"));
+    QVERIFY(QDir(folder_->path()).isEmpty());
+
+    // A syntax error names the line, the token and the reason, and the caret
+    // goes to that line.
+    form_->EditCountH->setText("4");
+    form_->EditCountV->setText("4");
+    form_->Memo1->setPlainText("walk 0 1 2 3 4 5 6 7\n\nfar 0 0 0 0 0 16 0 0");
+    dialogs_->folder_answers = {folder_->path()};
+    form_->Export1->trigger();
+    QCOMPARE(dialogs_->messages.size(), std::size_t{2});
+    QCOMPARE(dialogs_->messages[1].text,
+             QString::fromUtf8("Script syntax error.\nline 3: frame index 16 names a cell "
+                               "outside the 4 × 4 grid (frame indices 0 to 15)"));
+    QCOMPARE(form_->Memo1->textCursor().blockNumber(), 2);
     QVERIFY(QDir(folder_->path()).isEmpty());
   }
 

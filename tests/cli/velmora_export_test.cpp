@@ -134,6 +134,92 @@ TEST_F(VelmoraExportTest, SyntaxErrorHintNamesLineAndToken) {
   EXPECT_NE(hint.find("oops"), std::string::npos) << hint;
 }
 
+struct CheckCase {
+  const char* label;
+  std::vector<std::string> options;
+  std::string scenario;
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
+
+class CheckTest : public VelmoraExportTest, public ::testing::WithParamInterface<CheckCase> {};
+
+const std::string kNotInteger =
+    " is not an integer (write it in decimal, such as 12, or hexadecimal, such as $1F)";
+const std::string kRange32x16 =
+    "H and V count cells, H from 1 to 32 and V from 1 to 16 for this sheet of 32 × 16 pixels";
+
+// --check prints each editor line as the export reads it, writes nothing
+// (a FOLDER given is left alone), and ends with the export's own exit code
+// and message.
+TEST_P(CheckTest, PrintsEachLineAndExitsAsTheExportWould) {
+  const CheckCase& c = GetParam();
+  WriteText(scenario_, c.scenario);
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"--check", sheet_, scenario_});
+  const ProgramRun run = Export(args);
+  EXPECT_EQ(run.exit_code, c.exit_code);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+
+  args.push_back(out_.path());
+  EXPECT_EQ(Export(args).exit_code, c.exit_code);
+  EXPECT_TRUE(testing::ListFolder(out_.path()).empty());
+  args.erase(std::find(args.begin(), args.end(), "--check"));
+  EXPECT_EQ(Export(args).exit_code, c.exit_code) << "the export itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, CheckTest,
+    ::testing::Values(
+        CheckCase{"Done",
+                  {"--h", "4", "--v=2"},
+                  "a 0 1 2 3 4 5 6 7\r\n\r\n\"big jump\" 7 6 5 4 3 2 1 0\r\nc 1 2\r\n",
+                  0,
+                  "1: ok a\n2: skipped\n3: ok big jump\n4: skipped\n",
+                  ""},
+        CheckCase{"SyntaxErrors",
+                  {"--h", "4", "--v", "2"},
+                  "a 0 0 0 0 0 0 0 0\r\nb 0 0 x 0 0 0 0 0\r\nc 0 0 0 0 0 0 0 $9\r\n",
+                  4,
+                  "1: ok a\n2: error: frame index \"x\"" + kNotInteger +
+                      "\n3: error: frame index $9 (9) names a cell outside the 4 × 2 grid (frame "
+                      "indices 0 to 7)\n",
+                  "Script syntax error.\nline 2: frame index \"x\"" + kNotInteger + "\n"},
+        CheckCase{"DefaultCountsOneCell",
+                  {},
+                  "dance 0 1 2 3 0 1 2 3\r\n",
+                  4,
+                  "1: error: frame index 1 names a cell outside the 1 × 1 grid (frame index 0 "
+                  "only)\n",
+                  "Script syntax error.\nline 1: frame index 1 names a cell outside the 1 × 1 "
+                  "grid (frame index 0 only)\n"},
+        CheckCase{"WrongParameter",
+                  {"--h", "33"},
+                  "a 0 1 0 0 0 0 0 0\r\nb 0 0 x 0 0 0 0 0\r\n",
+                  3,
+                  "1: ok a\n2: error: frame index \"x\"" + kNotInteger + "\n",
+                  "wrong parameter.\nH is 33, more cells than the sheet's 32 pixels across: " +
+                      kRange32x16 + "\n"},
+        CheckCase{"EmptyScenario", {}, "", 5, "", "The scenario is empty.\n"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(VelmoraExportTest, CheckOfAFileThatCannotBeReadExitsWithOne) {
+  const std::string missing = dir_.File("missing.txt");
+  const ProgramRun run = Export({"--check", sheet_, missing});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, ApplyFullStopRule(OpenFailureText(missing, ENOENT)) + "\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check", sheet_}, {"--check", sheet_, scenario_, "a", "b"}}) {
+    EXPECT_EQ(Export(args).exit_code, 2);
+  }
+}
+
 TEST_F(VelmoraExportTest, MissingArgumentsGiveUsage) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {sheet_}, {sheet_, scenario_}}) {
@@ -145,6 +231,8 @@ TEST_F(VelmoraExportTest, MissingArgumentsGiveUsage) {
   const ProgramRun help = Export({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(FirstLine(help.out), kUsage);
+  EXPECT_NE(help.out.find("\n       velmora-export --check [--h TEXT] [--v TEXT] SHEET SCENARIO\n"),
+            std::string::npos);
   EXPECT_EQ(help.err, "");
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +15,7 @@
 #include "base/file_errors.h"
 #include "imaging/memory_budget.h"
 #include "imaging/png_messages.h"
+#include "tests/support/child_run.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/pixel_grid.h"
 #include "tests/support/png_builder.h"
@@ -164,6 +167,64 @@ TEST(BasePatternSheet, KeyColourIsWhiteWhenTheTopLeftPixelIsTransparent) {
   }
 }
 
+// The export reads an alpha sheet's own rows and never its preview copy, so
+// an export-only load makes none for such a sheet; every other sheet gets
+// the preview copy the window would show.
+TEST(BasePatternSheet, ExportOnlyLoadsDrawNoPreviewForAlphaSheets) {
+  const Bytes files[] = {
+      RgbaFile(),
+      MakePng(2, 1, 8, 4, {{100, 255, 100, 0}}),
+      MakePng(2, 1, 8, 2, {{10, 20, 30, 10, 20, 31}}, {{"tRNS", {0, 10, 0, 20, 0, 30}}}),
+      MakePng(3, 1, 8, 3, {{0, 1, 2}}, {{"PLTE", {10, 200, 100, 250, 3, 3, 129, 127, 128}}}),
+  };
+  for (const Bytes& file : files) {
+    TempDir dir;
+    WriteBytes(dir.File("sheet.png"), file);
+    BasePatternSheet shown;
+    shown.LoadSheet(dir.File("sheet.png"));
+    BasePatternSheet exported;
+    exported.LoadSheet(dir.File("sheet.png"), PreviewUse::kExportOnly);
+    SCOPED_TRACE("colour type " + std::to_string(static_cast<int>(exported.Image().Type())));
+    ASSERT_EQ(exported.IsAlphaSheet(), shown.IsAlphaSheet());
+    const Picture& a = exported.Image().Data();
+    const Picture& b = shown.Image().Data();
+    EXPECT_TRUE(std::equal(a.colour.data(), a.colour.data() + a.colour.size(), b.colour.data()));
+    EXPECT_TRUE(std::equal(a.alpha.data(), a.alpha.data() + a.alpha.size(), b.alpha.data()));
+    if (shown.IsAlphaSheet()) {
+      EXPECT_FALSE(exported.HasPreview());
+    } else {
+      ASSERT_TRUE(exported.HasPreview());
+      EXPECT_EQ(PreviewPixels(exported), PreviewPixels(shown));
+    }
+  }
+}
+
+// What an export-only load of a large alpha sheet saves: its preview copy
+// (3 bytes a pixel) is asked for but never touched, so it never becomes resident.
+TEST(BasePatternSheet, ExportOnlyLoadOfAnAlphaSheetNeverHoldsThePreview) {
+  if (testing::kUnderAddressSanitizer)
+    GTEST_SKIP() << "resident sizes swell under AddressSanitizer";
+  constexpr std::uint32_t kWidth = 2048, kHeight = 1024;
+  TempDir dir;
+  const std::vector<Bytes> rows(kHeight, Bytes(kWidth * 4, 0x80));
+  WriteBytes(dir.File("sheet.png"), MakePng(kWidth, kHeight, 8, 6, rows));
+  auto peak_kb = [&](PreviewUse use) {
+    const testing::ChildOutcome outcome = testing::RunInChild([&] {
+      BasePatternSheet sheet;
+      sheet.LoadSheet(dir.File("sheet.png"), use);
+      return std::string(sheet.HasPreview() ? "preview" : "none");
+    });
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.text, use == PreviewUse::kShown ? "preview" : "none");
+    return outcome.peak_rss_kb;
+  };
+  const long shown = peak_kb(PreviewUse::kShown);
+  const long exported = peak_kb(PreviewUse::kExportOnly);
+  constexpr long kPreviewKb = kWidth * kHeight * 3 / 1024;
+  std::printf("[peak] 2048 x 1024 RGBA: %ld KiB shown, %ld KiB export-only\n", shown, exported);
+  EXPECT_GT(shown - exported, kPreviewKb * 3 / 4);
+}
+
 TEST(BasePatternSheet, AFailedLoadKeepsTheImageAndThePreviewAsTheyWere) {
   TempDir dir;
   const std::string good = dir.File("good.png");
@@ -202,6 +263,7 @@ TEST(BasePatternSheet, AFailedLoadKeepsTheImageAndThePreviewAsTheyWere) {
     const Bitmap* bitmap_before = sheet.Preview();
     std::optional<ScopedMemoryBudget> budget;
     if (c.memory_budget) budget.emplace(*c.memory_budget);
+    EXPECT_EQ(FailureTextOf([&] { sheet.LoadSheet(c.path, PreviewUse::kExportOnly); }), c.text);
     EXPECT_EQ(FailureTextOf([&] { sheet.LoadSheet(c.path); }), c.text);
     EXPECT_EQ(sheet.Width(), 2);
     EXPECT_EQ(sheet.Height(), 1);

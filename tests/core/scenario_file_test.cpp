@@ -8,6 +8,7 @@
 
 #include "base/atomic_file.h"
 #include "base/failure.h"
+#include "core/line_reading.h"
 #include "core/scenario_lines.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/temp_dir.h"

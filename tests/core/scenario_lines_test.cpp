@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/line_reading.h"
+
 namespace velmora {
 namespace {
 

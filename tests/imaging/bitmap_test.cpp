@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
+#include "tests/support/failure_text.h"
 #include "tests/support/pixel_grid.h"
 
 namespace velmora {
@@ -62,6 +64,30 @@ TEST(Bitmap, LowerDepthsReduceWhatIsStoredAndWhatIsWritten) {
   bitmap.SetDepth(8);
   bitmap.SetPixel(1, 0, 1, 2, 3);
   EXPECT_EQ(PixelAt(bitmap, 1, 0), (Rgb{0, 0, 0}));
+}
+
+// CheckCanMake stands in for SetSize where a bitmap is not drawn: it must
+// fail exactly where SetSize fails, with the same text, and pass elsewhere.
+TEST(Bitmap, CheckCanMakeFailsExactlyAsSetSize) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    std::int32_t width, height;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0, 0, true}, {-5, 3, true}, {1, 1, true}, {640, 480, true}, {kMax, kMax, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    if (c.fits) {
+      EXPECT_NO_THROW(Bitmap::CheckCanMake(c.width, c.height));
+      EXPECT_NO_THROW(Bitmap().SetSize(c.width, c.height));
+    } else {
+      Bitmap bitmap;
+      EXPECT_EQ(testing::FailureTextOf([&] { Bitmap::CheckCanMake(c.width, c.height); }),
+                testing::FailureTextOf([&] { bitmap.SetSize(c.width, c.height); }));
+      EXPECT_TRUE(bitmap.Empty());
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -56,8 +57,8 @@ Bytes GammaAfterTheData(int type, const Bytes& pixel,
   PngBuilder b;
   b.Signature().Ihdr(1, 1, 8, type);
   for (const auto& [name, data] : before) b.Chunk(name, data);
-  Bytes raw = {0};
-  raw.insert(raw.end(), pixel.begin(), pixel.end());
+  Bytes raw(1 + pixel.size(), 0);  // filter byte 0, then the pixel
+  std::copy(pixel.begin(), pixel.end(), raw.begin() + 1);
   return b.Idat(raw).Chunk("gAMA", Be32(100000)).Iend().data();
 }
 

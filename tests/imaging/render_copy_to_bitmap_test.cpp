@@ -342,6 +342,50 @@ TEST(RenderAlpha, BlendsOntoTheBackgroundAndLeavesTheRowsAlone) {
   EXPECT_TRUE(std::equal(std::begin(unchanged), std::end(unchanged), png.ColourRow(0)));
 }
 
+// Sprites are mostly runs of opaque and clear pixels, which the drawing
+// takes eight at a time; every pixel must still come out as the blend says,
+// whatever group it falls in, onto white and onto what the bitmap holds.
+TEST(RenderAlpha, RunsAndMixedGroupsBlendEveryPixel) {
+  // Alpha runs of every length around the groups of eight, then single
+  // partial pixels between opaque and clear ones.
+  std::vector<int> alphas;
+  for (int run = 1; run <= 17; ++run) {
+    alphas.insert(alphas.end(), static_cast<std::size_t>(run), run % 2 == 0 ? 255 : 0);
+    alphas.push_back(run * 15);
+  }
+  for (int a : {255, 0, 1, 254, 255, 255, 128, 0, 0}) alphas.push_back(a);
+  for (std::size_t width : {alphas.size(), std::size_t{7}, std::size_t{8}, std::size_t{9}}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    std::vector<Rgb> colours;
+    for (std::size_t x = 0; x < width; ++x) {
+      colours.push_back(Rgb{static_cast<std::uint8_t>(3 * x), static_cast<std::uint8_t>(200 - x),
+                            static_cast<std::uint8_t>(x * 7 + 1)});
+    }
+    const std::vector<int> row_alpha(alphas.begin(), alphas.begin() + width);
+    const TPNGObject png = RgbPicture({colours, colours}, {row_alpha, row_alpha});
+    Bitmap bitmap;
+    bitmap.SetSize(static_cast<std::int32_t>(width), 2);
+    const Rgb background{40, 90, 160};
+    for (std::size_t x = 0; x < width; ++x) {
+      bitmap.SetPixel(static_cast<std::int32_t>(x), 1, background.r, background.g, background.b);
+    }
+    png.CopyToBitmap(bitmap);
+    for (std::int32_t y = 0; y < 2; ++y) {
+      const Rgb b = y == 0 ? kWhite : background;
+      for (std::size_t x = 0; x < width; ++x) {
+        const unsigned a = static_cast<unsigned>(row_alpha[x]);
+        auto blend = [&](std::uint8_t c, std::uint8_t under) {
+          return static_cast<std::uint8_t>((c * a + under * (255 - a) + 255) / 256);
+        };
+        const Rgb c = colours[x];
+        EXPECT_EQ(PixelAt(bitmap, static_cast<std::int32_t>(x), y),
+                  (Rgb{blend(c.r, b.r), blend(c.g, b.g), blend(c.b, b.b)}))
+            << "pixel " << x << "," << y << " alpha " << a;
+      }
+    }
+  }
+}
+
 TEST(RenderAlpha, GreyWithAlphaBlendsTheStoredSampleWithoutGamma) {
   TPNGObject png;
   png.MakeBlank(4, 8, 2, 1);

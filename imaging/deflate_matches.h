@@ -1,0 +1,139 @@
+#pragma once
+// The match finder of the deflater. For each position it finds the very
+// match zlib's hash-chain search finds (the same length at the same
+// distance), but faster where zlib walks long chains in vain.
+//
+// zlib looks, most recent first, at up to `max_chain` earlier positions
+// whose first three bytes fall in its hash bucket, and keeps the first of
+// the longest matches. Where that walk is short this finder takes it too.
+// Where it is long (runs, gradients, repeated rows: most of a sprite sheet),
+// the outcome still depends only on which positions the walk reaches, so
+// this finder numbers every position within its bucket (the walk reaches
+// those whose number is at most `max_chain` below the current one) and
+// searches those positions through quicker ways in:
+//   - chains of positions sharing their first 4 or 8 bytes, entered as
+//     soon as the match in hand is that long, so that candidates that
+//     cannot beat it are never looked at;
+//   - for a string that starts with a run of one byte, the ends of earlier
+//     runs of that byte: a longer match must start exactly as far before
+//     the end of such a run as the run in the string is long.
+// Positions are counted from the start of the stream.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace velmora::deflating {
+
+inline constexpr unsigned kWindowSize = 32768;  // zlib's 32 KiB window
+inline constexpr unsigned kMinMatch = 3;
+inline constexpr unsigned kMaxMatch = 258;
+inline constexpr unsigned kMinLookahead = kMaxMatch + kMinMatch + 1;
+// The farthest back zlib looks.
+inline constexpr unsigned kMaxDistance = kWindowSize - kMinLookahead;
+
+// zlib's search limits of one compression level.
+struct Effort {
+  unsigned good_length;  // a previous match this long quarters the chain
+  unsigned max_lazy;     // lazy parsing: no search after a match this long
+  unsigned nice_length;  // a match this long ends the search
+  unsigned max_chain;    // positions of the bucket looked at
+};
+
+class MatchFinder {
+ public:
+  MatchFinder();
+
+  // The window's bytes, whose first is at position `base`; called again
+  // when the window slides.
+  void SetWindow(const std::uint8_t* window, std::uint64_t base);
+
+  // Enters position p, whose first three bytes are in the window, into its
+  // hash bucket as zlib's insertion does. Returns whether the bucket had a
+  // position before, and sets `previous` to it.
+  bool Insert(std::uint64_t p, std::uint64_t& previous) {
+    const std::uint8_t* s = At(p);
+    const unsigned bucket =
+        ((unsigned{s[0]} << 10) ^ (unsigned{s[1]} << 5) ^ s[2]) & (kBuckets - 1);
+    const std::size_t slot = p & (kWindowSize - 1);
+    const std::uint32_t kept = Keep(p);
+    number_[slot] = bucket_count_[bucket]++;
+    entered_[slot] = kept;
+    const std::uint32_t last = bucket_last_[bucket];
+    bucket_last_[bucket] = kept;
+    chain_[0][slot] = last;  // the 3-byte chain is zlib's own
+    if (last == 0) return false;
+    previous = Kept(last);
+    return true;
+  }
+
+  // zlib's longest match for position `cur` (already entered): longer than
+  // `prev_length` or nothing, at most `lookahead` bytes. Returns its length
+  // (`prev_length` when there is none longer) and sets `start` when it finds
+  // a longer one.
+  unsigned Longest(std::uint64_t cur, unsigned prev_length, unsigned lookahead,
+                   const Effort& effort, std::uint64_t& start);
+
+ private:
+  struct Search;
+  static constexpr unsigned kBuckets = 1u << 15;  // zlib's at memory level 8
+  static constexpr int kChains = 3;               // strings sharing 3, 4 and 8 bytes
+  static constexpr unsigned kHeadBits = 16;
+  static constexpr std::size_t kRuns = 8192;
+
+  struct Run {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;       // the first position after it
+    std::uint64_t number = 0;    // its number among all runs, from 1
+    std::uint64_t previous = 0;  // the number of the previous run of its byte, or 0
+  };
+
+  const std::uint8_t* At(std::uint64_t p) const { return window_ + (p - base_); }
+  // Positions are kept in 32 bits, as offsets from `origin_` plus 1 (0 is
+  // none); the origin moves up when they would no longer fit.
+  std::uint32_t Keep(std::uint64_t p) const { return static_cast<std::uint32_t>(p - origin_ + 1); }
+  std::uint64_t Kept(std::uint32_t k) const { return origin_ + k - 1; }
+  void MoveOrigin();
+  void LinkUpTo(std::uint64_t end);
+  bool ShortWalk(const Search& q, std::uint64_t cur, int& best, std::uint64_t& start) const;
+  unsigned LongWalk(Search& q, std::uint64_t cur, unsigned prev_length, unsigned lookahead,
+                    std::uint64_t& start);
+  bool Beats(const Search& q, std::uint64_t c, int& best, std::uint64_t& start) const;
+  bool Visible(const Search& q, std::uint64_t c, bool& edge) const;
+  int RunWalk(const Search& q, std::uint64_t before, unsigned run_length, int best,
+              std::uint64_t& start) const;
+
+  using Table = std::unique_ptr<std::uint32_t[]>;
+
+  const std::uint8_t* window_ = nullptr;
+  std::uint64_t base_ = 0;
+  std::uint64_t origin_ = 0;
+
+  // zlib's buckets: how many positions each has had, and its latest.
+  Table bucket_count_;
+  Table bucket_last_;
+  // By position in the window: its number within its bucket, and which
+  // position was last entered there.
+  Table number_;
+  Table entered_;
+
+  // The prefix chains, by position in the window: the previous position of
+  // the same 3 (zlib's bucket), 4 or 8 first bytes, or one hashed alike.
+  // The 4- and 8-byte ones are linked up to `linked_` only when a search
+  // needs them, once the bytes they hash have all arrived.
+  std::array<Table, kChains> chain_;
+  std::array<Table, kChains> chain_head_;  // by hash of the first bytes; none for zlib's
+  std::uint64_t linked_ = 0;
+
+  // Runs of at least kRunMin equal bytes, most recent per byte first.
+  std::unique_ptr<Run[]> runs_;
+  std::array<std::uint64_t, 256> last_run_{};  // run number, or 0
+  std::uint64_t run_count_ = 0;
+  std::uint64_t run_start_ = 0;  // where the run being read began
+
+  // Searches left that go straight to the quicker ways in, after a walk of
+  // zlib's chain ran too long.
+  unsigned long_walks_ahead_ = 0;
+};
+
+}  // namespace velmora::deflating
