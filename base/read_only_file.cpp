@@ -37,4 +37,8 @@ std::size_t ReadOnlyFile::ReadSome(void* buffer, std::size_t size) {
   }
 }
 
+void ReadOnlyFile::Rewind() {
+  if (::lseek(fd_, 0, SEEK_SET) != 0) throw Failure(OpenFailureText(path_, errno));
+}
+
 }  // namespace velmora

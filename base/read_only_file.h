@@ -17,6 +17,9 @@ class ReadOnlyFile {
 
   // Reads up to `size` bytes into `buffer`; 0 at the end of the file.
   std::size_t ReadSome(void* buffer, std::size_t size);
+  // Goes back to the first byte, for a second reading. Throws as ReadSome
+  // does where the file cannot (a pipe).
+  void Rewind();
 
  private:
   std::string path_;

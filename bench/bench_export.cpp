@@ -4,7 +4,7 @@
 // which are the very bytes the export writes. Two more measure peak memory
 // in child processes: the export alone after a load, against the dance
 // sheet's rows plus the loaded sheet (decoded image and preview copy), and
-// the whole velmora-export program. The ratios (*_cpu: by thread CPU time):
+// the whole velmora-export program. The ratios (*_cpu: by process CPU time):
 //   export_over_floor   ExportDance / zlib's floor of its rows (target <= 0.8:
 //                       1.25 x faster than stock zlib could be)
 //   deflater_over_zlib  the product's deflater / zlib on the same rows

@@ -2,7 +2,7 @@
 // floor of copying the same colour bytes into a bitmap of the same size; and
 // a whole LoadSheet (decode and preview copy) against LoadPngFile alone and
 // against libpng's decode alone. The two ratios, each measured in turns with
-// its peer, by wall clock and (as *_cpu) by thread CPU time:
+// its peer, by wall clock and (as *_cpu) by process CPU time:
 //   copy_ratio        CopyToBitmap / the copy floor, 8192 x 8192 RGBA (target <= 1.5)
 //   load_sheet_ratio  LoadSheet / libpng's decode, 2048 x 2048 RGBA8 (target <= 0.8)
 //   bench_render --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

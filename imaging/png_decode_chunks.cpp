@@ -1,13 +1,12 @@
 #include "imaging/png_decode_chunks.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
 
 #include "base/failure.h"
+#include "imaging/chunk_crc.h"
 #include "imaging/png_format.h"
 #include "imaging/png_messages.h"
 
@@ -20,7 +19,9 @@ constexpr std::size_t kChunkHead = 8;
 constexpr std::size_t kCrcBytes = 4;
 // Lengths above this are not allowed by the standard; such a chunk cannot be whole.
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
-constexpr std::size_t kReadAhead = 64 * 1024;
+// Large enough that image data of little compression reaches the inflater
+// in pieces of many rows, small beside any picture worth the wait.
+constexpr std::size_t kReadAhead = 512 * 1024;
 
 }  // namespace
 
@@ -68,13 +69,13 @@ ChunkHead ChunkReader::ReadHead() {
 
 void ChunkReader::ReadData(const ChunkHead& head, const TakePiece& take) {
   // The CRC covers the type and the data.
-  uLong crc = crc32(0L, type_bytes_, 4);
+  std::uint32_t crc = ChunkCrc(0, type_bytes_, 4);
   std::exception_ptr held;
   std::size_t left = head.length;
   while (left > 0) {
     const std::span<const std::uint8_t> piece = PullPiece(left);
     if (piece.empty()) throw Failure(png_messages::kCrcError);
-    crc = crc32(crc, piece.data(), static_cast<uInt>(piece.size()));
+    crc = ChunkCrc(crc, piece.data(), piece.size());
     left -= piece.size();
     if (held) continue;
     try {
@@ -84,7 +85,7 @@ void ChunkReader::ReadData(const ChunkHead& head, const TakePiece& take) {
     }
   }
   std::uint8_t stored[kCrcBytes];
-  if (Pull(stored, kCrcBytes) < kCrcBytes || static_cast<std::uint32_t>(crc) != ReadBe32(stored)) {
+  if (Pull(stored, kCrcBytes) < kCrcBytes || crc != ReadBe32(stored)) {
     throw Failure(png_messages::kCrcError);
   }
   if (held) std::rethrow_exception(held);

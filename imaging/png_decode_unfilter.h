@@ -1,5 +1,5 @@
 #pragma once
-// Undoes PNG row filtering (None, Sub, Up, Average, Paeth) in place.
+// Undoes PNG row filtering (None, Sub, Up, Average, Paeth).
 #include <cstddef>
 #include <cstdint>
 
@@ -7,13 +7,27 @@ namespace velmora::png_decode {
 
 // The largest filter pixel distance (RGBA at 16 bits).
 inline constexpr std::size_t kMaxFilterBpp = 8;
+// Bytes after a row that the vector paths may read (src) or overwrite (dst,
+// prev) beyond its length.
+inline constexpr std::size_t kRowSlack = 16;
 
-// Unfilters `row` (length bytes) against `prev`, the unfiltered row above
-// (all zeros for the first row of an image or pass). `bpp` is the filter's
-// pixel distance, 1 to 8. Both rows must have kMaxFilterBpp zero bytes in
-// front of them, so the leftmost pixels need no special case.
-// Returns false for a filter type above 4.
-bool Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t length,
-              std::size_t bpp);
+// Unfilters `length` bytes of `src` (a row as inflated, after its filter
+// byte) into `dst` against `prev`, the unfiltered row above (all zeros for
+// the first row of an image or pass). `bpp` is the filter's pixel distance,
+// 1 to 8. `dst` and `prev` have kMaxFilterBpp zero bytes in front, so the
+// leftmost pixels need no special case, and all three have kRowSlack bytes
+// of room after `length`. Returns false for a filter type above 4.
+bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
+              std::size_t length, std::size_t bpp);
+
+// Whether a vector path unfilters two consecutive Paeth rows at once for
+// this pixel distance (3 and 4, where the processor has SSSE3).
+bool UnfiltersPaethPairs(std::size_t bpp);
+// Unfilters two consecutive Paeth rows of one pass: `src1` into `dst1`
+// against `prev`, then `src2` into `dst2` against the first. Only where
+// UnfiltersPaethPairs(bpp).
+void UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst1,
+                       std::uint8_t* dst2, const std::uint8_t* prev, std::size_t length,
+                       std::size_t bpp);
 
 }  // namespace velmora::png_decode

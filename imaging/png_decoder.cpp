@@ -1,6 +1,7 @@
 #include "imaging/png_decoder.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -89,9 +90,11 @@ void ReadGamma(std::span<const std::uint8_t> data, GammaTable& gamma) {
   gamma = GammaTableFor(ReadBe32(data.data()));
 }
 
-}  // namespace
-
-void DecodePng(const png_decode::ReadSome& file, Picture& picture) {
+// Decodes with one library; `image_data_began` tells whether the failure,
+// if any, came once image data had reached the inflater.
+void Decode(const png_decode::ReadSome& file, Picture& picture, png_decode::InflateLibrary library,
+            bool& image_data_began) {
+  image_data_began = false;
   png_decode::ChunkReader reader(file);
   if (!reader.ReadSignature()) throw Failure(msg::kInvalidSignature);
 
@@ -108,47 +111,83 @@ void DecodePng(const png_decode::ReadSome& file, Picture& picture) {
   // The table a gAMA chunk sets acts on what the file holds after it: the
   // palette, the tRNS chunk and the image data each keep the one they met.
   GammaTable gamma = IdentityGamma();
-  for (;;) {
-    const png_decode::ChunkHead head = reader.ReadHead();
-    if (head.type == kIdat) {
-      reader.ReadData(head, [&](std::span<const std::uint8_t> piece) {
-        if (!image) {
-          picture.gamma = gamma;
-          image.emplace(picture);
-        }
-        image->Feed(piece);
-      });
-      continue;
+  try {
+    for (;;) {
+      const png_decode::ChunkHead head = reader.ReadHead();
+      if (head.type == kIdat) {
+        reader.ReadData(head, [&](std::span<const std::uint8_t> piece) {
+          if (!image) {
+            picture.gamma = gamma;
+            image_data_began = true;
+            image.emplace(picture, library);
+          }
+          image->Feed(piece);
+        });
+        continue;
+      }
+      // Only the chunks read below keep their data; every other one is just
+      // read through for its CRC.
+      std::span<const std::uint8_t> data;
+      if (head.type == kIhdr || head.type == kPlte || head.type == kTrns || head.type == kGama) {
+        data = ReadKept(reader, head, kept);
+      } else {
+        reader.ReadData(head, SkipPiece);
+      }
+      if (image && !image->Complete()) throw Failure(msg::kMissingImageParts);
+      switch (head.type) {
+        case kIend:
+          if (!image) throw Failure(msg::kNoImageData);
+          return;
+        case kIhdr:
+          throw Failure(msg::kIhdrNotFirst);
+        case kPlte:
+          ReadPalette(data, gamma, picture);
+          break;
+        case kTrns:
+          ReadTransparency(data, gamma, picture);
+          break;
+        case kGama:
+          ReadGamma(data, gamma);
+          break;
+        default:
+          // cHRM and every other ancillary chunk are not interpreted.
+          if (png_decode::IsCritical(head.type)) throw Failure(msg::kUnknownCritical);
+          break;
+      }
     }
-    // Only the chunks read below keep their data; every other one is just
-    // read through for its CRC.
-    std::span<const std::uint8_t> data;
-    if (head.type == kIhdr || head.type == kPlte || head.type == kTrns || head.type == kGama) {
-      data = ReadKept(reader, head, kept);
-    } else {
-      reader.ReadData(head, SkipPiece);
+  } catch (...) {
+    // The rows decoded before a failure stay, a row that waited for the one
+    // after it among them.
+    if (image) image->Flush();
+    throw;
+  }
+}
+
+}  // namespace
+
+void DecodePngWith(const png_decode::ReadSome& file, Picture& picture,
+                   png_decode::InflateLibrary library) {
+  bool image_data_began = false;
+  Decode(file, picture, library, image_data_began);
+}
+
+void DecodePng(const PngFileSource& file, Picture& picture) {
+  const png_decode::InflateLibrary library = png_decode::ProgramInflater();
+  bool image_data_began = false;
+  try {
+    Decode(file.read, picture, library, image_data_began);
+  } catch (const Failure&) {
+    if (library == png_decode::InflateLibrary::kZlib || !image_data_began) throw;
+    const std::exception_ptr failure = std::current_exception();
+    try {
+      file.rewind();
+    } catch (const Failure&) {
+      std::rethrow_exception(failure);  // no second reading: the first stands
     }
-    if (image && !image->Complete()) throw Failure(msg::kMissingImageParts);
-    switch (head.type) {
-      case kIend:
-        if (!image) throw Failure(msg::kNoImageData);
-        return;
-      case kIhdr:
-        throw Failure(msg::kIhdrNotFirst);
-      case kPlte:
-        ReadPalette(data, gamma, picture);
-        break;
-      case kTrns:
-        ReadTransparency(data, gamma, picture);
-        break;
-      case kGama:
-        ReadGamma(data, gamma);
-        break;
-      default:
-        // cHRM and every other ancillary chunk are not interpreted.
-        if (png_decode::IsCritical(head.type)) throw Failure(msg::kUnknownCritical);
-        break;
-    }
+    Picture empty;
+    empty.compression_level = picture.compression_level;
+    picture = std::move(empty);
+    Decode(file.read, picture, png_decode::InflateLibrary::kZlib, image_data_began);
   }
 }
 

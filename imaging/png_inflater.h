@@ -1,9 +1,11 @@
 #pragma once
 // The decompressor of a PNG file's image data: a zlib stream that arrives in
 // pieces (IDAT chunks, and parts of them as they are read) and is inflated
-// into whatever room the caller offers. The only place that knows which
-// inflate library does the work, so that another can take its place behind
-// these few calls.
+// into whatever room the caller offers. The build chooses the library that
+// does the work (CMake option VELMORA_INFLATE): ISA-L where it is found,
+// zlib otherwise. Either way this class checks the zlib header itself and
+// reads no trailer; both libraries give the same bytes for every sound
+// stream.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,10 +13,18 @@
 
 namespace velmora::png_decode {
 
+class RawInflate;
+
+enum class InflateLibrary { kZlib, kIsal };
+
+// The library the program inflates with, and whether a library is in this build.
+InflateLibrary ProgramInflater();
+bool InflaterBuilt(InflateLibrary library);
+
 class ImageInflater {
  public:
   // Throws Failure with the decompress text when the inflater cannot start.
-  ImageInflater();
+  explicit ImageInflater(InflateLibrary library = ProgramInflater());
   ~ImageInflater();
   ImageInflater(const ImageInflater&) = delete;
   ImageInflater& operator=(const ImageInflater&) = delete;
@@ -29,14 +39,24 @@ class ImageInflater {
     bool ended = false;        // the stream has ended; no more will come out
   };
   // Inflates into `out` (not empty) as far as the input given reaches.
-  // Throws Failure with the decompress text and zlib's reason when the stream
-  // is not a zlib stream of deflate data with a window of at most 32 KiB and
-  // no preset dictionary, or when its data does not inflate.
+  // Throws Failure with the decompress text and zlib's reason when the
+  // stream is not a zlib stream of deflate data with a window of at most
+  // 32 KiB and no preset dictionary, or when its data does not inflate:
+  // with zlib, only once every byte before the fault has been given out (the
+  // rows they complete are the rows "decoded up to the failure"), and never
+  // for a fault after the last byte the caller asks for; with ISA-L, which
+  // cannot say where in its output a fault lies and inflates ahead, at once
+  // (DecodePng then has zlib decode the file again). The Adler-32 trailer is
+  // not read: every chunk's CRC already guards the data.
   Result Inflate(std::span<std::uint8_t> out);
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  void CheckHeader() const;
+
+  std::unique_ptr<RawInflate> raw_;
+  std::uint8_t header_[2] = {0, 0};
+  int header_bytes_ = 0;
+  int fault_ = 0;  // zlib's code of a fault met after bytes still to be given out
 };
 
 }  // namespace velmora::png_decode

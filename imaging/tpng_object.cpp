@@ -22,9 +22,11 @@ void TPNGObject::LoadPngFile(const std::string& path) {
   ReadOnlyFile file(path);
   CreateEmptyImage();
   try {
-    DecodePng(
-        [&file](std::uint8_t* buffer, std::size_t size) { return file.ReadSome(buffer, size); },
-        picture_);
+    DecodePng(PngFileSource{[&file](std::uint8_t* buffer, std::size_t size) {
+                              return file.ReadSome(buffer, size);
+                            },
+                            [&file] { file.Rewind(); }},
+              picture_);
   } catch (const std::bad_alloc&) {
     throw Failure(png_messages::kOutOfMemory);
   }

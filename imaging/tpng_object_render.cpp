@@ -2,13 +2,22 @@
 // it renders at, and the drawing itself.
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <future>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/failure.h"
 #include "imaging/colour_tables.h"
 #include "imaging/png_messages.h"
+#include "imaging/simd.h"
 #include "imaging/tpng_object.h"
+
+#if VELMORA_X86_SIMD
+#include <emmintrin.h>
+#endif
 
 namespace velmora {
 namespace {
@@ -118,13 +127,53 @@ inline void Paint(std::uint8_t* px, Rgb c, unsigned a) {
   }
 }
 
+// The rows one call draws, first to end (exclusive).
+struct Rows {
+  std::int32_t first, end;
+};
+
+// Pictures of at least this many pixels are drawn in two bands at once, the
+// lower one on a second thread: each band writes its own rows of the bitmap,
+// and most of the time of a large preview is its fresh memory's first
+// touches and the blending, which both halve.
+constexpr std::int64_t kLeastPixelsForBands = std::int64_t{1} << 21;
+
+template <typename Draw>
+void DrawInBands(const Picture& p, Draw draw) {
+  const std::int64_t pixels = std::int64_t{p.width} * p.height;
+  if (pixels < kLeastPixelsForBands || p.height < 2 || std::thread::hardware_concurrency() < 2) {
+    draw(Rows{0, p.height});
+    return;
+  }
+  const std::int32_t middle = p.height / 2;
+  std::future<void> lower;
+  try {
+    lower = std::async(std::launch::async, [&] { draw(Rows{middle, p.height}); });
+  } catch (const std::system_error&) {
+    // No thread to be had: one band does it all.
+    draw(Rows{0, p.height});
+    return;
+  }
+  // A failure in either band is the picture's; the second waits for its
+  // thread before it is reported.
+  std::exception_ptr upper_failure;
+  try {
+    draw(Rows{0, middle});
+  } catch (...) {
+    upper_failure = std::current_exception();
+  }
+  lower.wait();
+  if (upper_failure) std::rethrow_exception(upper_failure);
+  lower.get();
+}
+
 // The index width is a template argument so that the unpacking compiles to
 // shifts and masks, and to a plain byte read at 8 bits.
 template <int kBits>
-void DrawIndexedAt(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap) {
+void DrawIndexedAt(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap, Rows rows) {
   constexpr unsigned kMask = (1u << kBits) - 1;
   constexpr int kPerByte = 8 / kBits;
-  for (std::int32_t y = 0; y < p.height; ++y) {
+  for (std::int32_t y = rows.first; y < rows.end; ++y) {
     const std::uint8_t* row = p.colour.data() + p.colour_stride * y;
     std::uint8_t* out = bitmap.Row(y);
     for (std::int32_t x = 0; x < p.width; ++x, out += 3) {
@@ -137,22 +186,20 @@ void DrawIndexedAt(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitma
   }
 }
 
-void DrawIndexed(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap) {
+void DrawIndexed(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap, Rows rows) {
   switch (IndexBits(p)) {
     case 1:
-      return DrawIndexedAt<1>(p, inks, bitmap);
+      return DrawIndexedAt<1>(p, inks, bitmap, rows);
     case 4:
-      return DrawIndexedAt<4>(p, inks, bitmap);
+      return DrawIndexedAt<4>(p, inks, bitmap, rows);
     default:
-      return DrawIndexedAt<8>(p, inks, bitmap);
+      return DrawIndexedAt<8>(p, inks, bitmap, rows);
   }
 }
 
-void DrawRgb(const Picture& p, Transparency kind, Bitmap& bitmap) {
-  const std::optional<Rgb> transparent =
-      kind == Transparency::kBit ? TransparentColour(p) : std::nullopt;
+void DrawRgb(const Picture& p, const std::optional<Rgb>& transparent, Bitmap& bitmap, Rows rows) {
   const std::size_t bytes = static_cast<std::size_t>(p.width) * 3;
-  for (std::int32_t y = 0; y < p.height; ++y) {
+  for (std::int32_t y = rows.first; y < rows.end; ++y) {
     const std::uint8_t* in = p.colour.data() + p.colour_stride * y;
     std::uint8_t* out = bitmap.Row(y);
     if (!transparent) {
@@ -177,6 +224,45 @@ inline std::uint64_t EightAlphas(const std::uint8_t* alpha) {
   return eight;
 }
 
+// Eight pixels of a mixed group blended onto the bitmap's, byte by byte.
+// Blend gives the colour itself at alpha 255 and the background at alpha 0,
+// so one formula serves every pixel of the group.
+#if VELMORA_X86_SIMD
+inline __m128i BlendBytes(__m128i c, __m128i b, __m128i a) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  auto half = [&](__m128i c16, __m128i b16, __m128i a16) {
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(c16, a16), _mm_mullo_epi16(b16, _mm_sub_epi16(full, a16)));
+    return _mm_srli_epi16(_mm_add_epi16(sum, full), 8);
+  };
+  const __m128i lo =
+      half(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(a, zero));
+  const __m128i hi =
+      half(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(a, zero));
+  return _mm_packus_epi16(lo, hi);
+}
+
+inline void BlendEight(const std::uint8_t* in, const std::uint8_t* alpha, std::uint8_t* out) {
+  alignas(16) std::uint8_t spread[32] = {};  // each alpha under its pixel's three bytes
+  for (int k = 0; k < 8; ++k) spread[3 * k] = spread[3 * k + 1] = spread[3 * k + 2] = alpha[k];
+  const __m128i first = BlendBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(out)),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(spread)));
+  const __m128i rest = BlendBytes(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 16)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + 16)),
+                                  _mm_load_si128(reinterpret_cast<const __m128i*>(spread + 16)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), rest);
+}
+#else
+inline void BlendEight(const std::uint8_t* in, const std::uint8_t* alpha, std::uint8_t* out) {
+  for (int k = 0; k < 8; ++k) {
+    Paint(out + 3 * k, Rgb{in[3 * k + 2], in[3 * k + 1], in[3 * k]}, alpha[k]);
+  }
+}
+#endif
+
 // One row of an RGB sheet with alpha. The colour row holds B, G, R as the
 // bitmap does, so eight opaque pixels are one 24-byte copy and eight clear
 // ones are skipped; sprites are mostly such runs, and only the pixels of a
@@ -192,9 +278,7 @@ void DrawRgbAlphaRow(const std::uint8_t* in, const std::uint8_t* alpha, std::int
       std::memcpy(out + 3 * x, in + 3 * x, 24);
       continue;
     }
-    for (std::int32_t k = x; k < x + 8; ++k) {
-      Paint(out + 3 * k, Rgb{in[3 * k + 2], in[3 * k + 1], in[3 * k]}, alpha[k]);
-    }
+    BlendEight(in + 3 * x, alpha + x, out + 3 * x);
   }
   for (; x < width; ++x) {
     Paint(out + 3 * x, Rgb{in[3 * x + 2], in[3 * x + 1], in[3 * x]}, alpha[x]);
@@ -206,9 +290,9 @@ void DrawGreyAlphaRow(const std::uint8_t* in, const std::uint8_t* alpha, std::in
   for (std::int32_t x = 0; x < width; ++x) Paint(out + 3 * x, Rgb{in[x], in[x], in[x]}, alpha[x]);
 }
 
-void DrawWithAlpha(const Picture& p, Bitmap& bitmap) {
+void DrawWithAlpha(const Picture& p, Bitmap& bitmap, Rows rows) {
   const bool grey = p.colour_type == ColourType::kGreyAlpha;
-  for (std::int32_t y = 0; y < p.height; ++y) {
+  for (std::int32_t y = rows.first; y < rows.end; ++y) {
     const std::uint8_t* in = p.colour.data() + p.colour_stride * y;
     const std::uint8_t* alpha = p.alpha.data() + static_cast<std::size_t>(p.width) * y;
     std::uint8_t* out = bitmap.Row(y);
@@ -275,15 +359,20 @@ void TPNGObject::CopyToBitmap(Bitmap& bitmap) const {
 
   switch (p.colour_type) {
     case ColourType::kGrey:
-    case ColourType::kPalette:
-      DrawIndexed(p, IndexInks(p, kind, depth), bitmap);
+    case ColourType::kPalette: {
+      const std::vector<Ink> inks = IndexInks(p, kind, depth);
+      DrawInBands(p, [&](Rows rows) { DrawIndexed(p, inks, bitmap, rows); });
       return;
-    case ColourType::kRgb:
-      DrawRgb(p, kind, bitmap);
+    }
+    case ColourType::kRgb: {
+      const std::optional<Rgb> transparent =
+          kind == Transparency::kBit ? TransparentColour(p) : std::nullopt;
+      DrawInBands(p, [&](Rows rows) { DrawRgb(p, transparent, bitmap, rows); });
       return;
+    }
     case ColourType::kGreyAlpha:
     case ColourType::kRgbAlpha:
-      DrawWithAlpha(p, bitmap);
+      DrawInBands(p, [&](Rows rows) { DrawWithAlpha(p, bitmap, rows); });
       return;
   }
 }

@@ -25,17 +25,15 @@ void AdvisePages(std::uint8_t* block, std::size_t size, std::size_t align, int a
 }
 
 // Sets a large block's page size by how it will first be written. Written
-// front to back, its whole 2 MiB spans may be backed by huge pages as they
-// are reached: one fault instead of 512 each, which makes filling a large
-// picture markedly faster. Written here and there, it asks for small pages
+// front to back, it takes what the system gives by default. It does not ask
+// for huge pages: where the system has no free ones at hand, its default
+// for blocks that ask ("defrag" of "madvise") makes each first write wait
+// while memory is compacted, and loading an 8192 x 8192 sheet then took a
+// second instead of 0.3 s. Written here and there, it asks for small pages
 // explicitly, since on hosts whose transparent huge pages are "always" every
 // scattered write would otherwise cost a whole 2 MiB page.
 void ChoosePageSize(std::uint8_t* block, std::size_t size, FirstWrites writes) {
-  if (size < kHugePage) return;  // no huge page fits inside
-  if (writes == FirstWrites::kFrontToBack) {
-    if (size >= 2 * kHugePage) AdvisePages(block, size, kHugePage, MADV_HUGEPAGE);
-    return;
-  }
+  if (size < kHugePage || writes == FirstWrites::kFrontToBack) return;
   static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   AdvisePages(block, size, page, MADV_NOHUGEPAGE);
 }

@@ -12,9 +12,8 @@ enum class FirstWrites {
   // Anywhere, perhaps sparsely: only the pages written cost memory, and
   // its pages are small ones whatever the system's huge-page setting.
   kScattered,
-  // All of it, or a front part, in order: its large spans may be backed by
-  // huge pages, one page fault instead of 512, at the cost of at most one
-  // huge page beyond the last byte written.
+  // All of it, or a front part, in order: its pages are what the system
+  // gives by default.
   kFrontToBack,
 };
 

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,8 @@
 #include "app/mainform.h"
 #include "app/preview/zoom_steps.h"
 #include "bench/app/window_bench_support.h"
+#include "core/base_pattern_sheet.h"
+#include "imaging/tpng_object.h"
 
 namespace velmora {
 namespace {
@@ -122,6 +125,67 @@ void BM_PeerQtReaderToPainted(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PeerQtReaderToPainted)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Open against Qt's reader in turns, in one run: `open_ratio` = Open to the
+// painted preview / Qt's reader decoding and painting the same view (target
+// <= 0.35), with the share of the sheet's load alone (decode and preview
+// copy, `LoadSheet` on a fresh sheet; its decode alone, `LoadPngFile`) and
+// what is left for the window (`rest_ms`). Each round's form is built and shown before the clock
+// starts.
+void BM_OpenRatio(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  PreparedDialogs dialogs;
+  dialogs.file = LargeSheet();
+  const std::string path = dialogs.file.toStdString();
+  QImage view(540, 280, QImage::Format_RGB32);
+  std::chrono::duration<double, std::milli> open{0}, load{0}, decode{0}, peer{0};
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto form = std::make_unique<TForm1>(dialogs);
+    ShowAndWait(*form);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    form->Open1Click();
+    PaintPreview(*form);
+    const auto t1 = Clock::now();
+    state.PauseTiming();
+    if (form->Image1->width() != kLargeSide) qFatal("the sheet was not opened");
+    form.reset();
+    state.ResumeTiming();
+    const auto t2 = Clock::now();
+    {
+      BasePatternSheet sheet;
+      sheet.LoadSheet(path);
+      benchmark::DoNotOptimize(sheet.HasPreview());
+    }
+    const auto t3 = Clock::now();
+    {
+      TPNGObject png;
+      png.LoadPngFile(path);
+      benchmark::DoNotOptimize(png.PictureWidth());
+    }
+    const auto t4 = Clock::now();
+    {
+      QImage picture = QImageReader(dialogs.file).read();
+      QPainter painter(&view);
+      painter.drawImage(QPoint(0, 0), picture, QRect(0, 0, 540, 280));
+      benchmark::DoNotOptimize(picture.constBits());
+    }
+    const auto t5 = Clock::now();
+    open += t1 - t0;
+    load += t3 - t2;
+    decode += t4 - t3;
+    peer += t5 - t4;
+  }
+  const double rounds = static_cast<double>(state.iterations());
+  state.counters["open_ms"] = open.count() / rounds;
+  state.counters["qt_ms"] = peer.count() / rounds;
+  state.counters["load_sheet_ms"] = load.count() / rounds;
+  state.counters["decode_ms"] = decode.count() / rounds;
+  state.counters["rest_ms"] = (open - load).count() / rounds;
+  state.counters["open_ratio"] = open / peer;
+}
+BENCHMARK(BM_OpenRatio)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Each iteration moves both bars and repaints the view.
 void ScrollFrames(benchmark::State& state, TForm1& form) {

@@ -1,9 +1,10 @@
 // Large buffers ask the system for the page size that suits how they are
-// first written: rows filled front to back may take huge pages (one fault per
-// 2 MiB), while buffers written in scattered order (an interlaced file's rows,
-// the dance sheet) ask for small pages, so that on hosts whose transparent
-// huge pages are "always" a row written here and there costs a 4 KiB page,
-// not 2 MiB.
+// first written: buffers written in scattered order (an interlaced file's
+// rows, the dance sheet) ask for small pages, so that on hosts whose
+// transparent huge pages are "always" a row written here and there costs a
+// 4 KiB page, not 2 MiB; rows filled front to back take the system's default
+// and do not ask for huge pages, whose first writes can wait for the memory
+// to be compacted.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -65,28 +66,29 @@ void LoadCutShort(TPNGObject& png, const std::string& path, bool interlaced) {
   ASSERT_EQ(png.PictureHeight(), 1024);
 }
 
-TEST(MemoryPages, ScatteredBuffersAskForSmallPagesOrderedOnesForHugePages) {
+TEST(MemoryPages, ScatteredBuffersAskForSmallPagesOrderedOnesForNeither) {
   if (!KernelHasHugePages()) GTEST_SKIP() << "this kernel has no transparent huge pages";
   testing::TempDir dir;
   struct Case {
     std::string what;
     const void* address;
-    std::string flag;  // "nh": small pages only; "hg": huge pages welcome
+    bool small_pages;  // VmFlags "nh": small pages only; never "hg", huge pages asked for
   };
   TPNGObject interlaced, plain, dance;
   LoadCutShort(interlaced, dir.File("interlaced.png"), true);
   LoadCutShort(plain, dir.File("plain.png"), false);
   dance.MakeBlank(6, 8, 4096, 1024);  // 12 MiB of colour rows, 4 MiB of alpha
   const std::vector<Case> cases = {
-      {"interlaced sheet's rows", interlaced.ColourRow(512), "nh"},
-      {"plain sheet's rows", plain.ColourRow(512), "hg"},
-      {"dance sheet's colour rows", dance.ColourRow(512), "nh"},
-      {"dance sheet's alpha rows", dance.AlphaRow(512), "nh"},
+      {"interlaced sheet's rows", interlaced.ColourRow(512), true},
+      {"plain sheet's rows", plain.ColourRow(512), false},
+      {"dance sheet's colour rows", dance.ColourRow(512), true},
+      {"dance sheet's alpha rows", dance.AlphaRow(512), true},
   };
   for (const Case& c : cases) {
     const std::string flags = VmFlagsAt(c.address);
-    EXPECT_TRUE(HasFlag(flags, c.flag)) << c.what << ": VmFlags" << flags;
-    EXPECT_FALSE(HasFlag(flags, c.flag == "nh" ? "hg" : "nh")) << c.what << ": VmFlags" << flags;
+    ASSERT_FALSE(flags.empty()) << c.what << ": no mapping holds it";
+    EXPECT_EQ(HasFlag(flags, "nh"), c.small_pages) << c.what << ": VmFlags" << flags;
+    EXPECT_FALSE(HasFlag(flags, "hg")) << c.what << ": VmFlags" << flags;
   }
 }
 

@@ -1,6 +1,7 @@
 // Crafted files for every failure the decoder reports, and what the
 // component holds afterwards.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <functional>
@@ -215,6 +216,71 @@ TEST(PngDecodeFailure, RowsDecodedBeforeTheFailureStayTheRestAreZero) {
   EXPECT_EQ(png.ColourRow(0)[1], 20);
   EXPECT_EQ(png.ColourRow(1)[0], 0);
   EXPECT_EQ(png.ColourRow(1)[1], 0);
+}
+
+// The first `head` bytes of `raw` deflated and flushed, so that they inflate
+// whole on their own, and the rest of the stream.
+std::pair<Bytes, Bytes> DeflateInTwo(const Bytes& raw, std::size_t head) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 6), Z_OK);
+  Bytes out(raw.size() * 2 + 64);
+  z.next_in = const_cast<Bytef*>(raw.data());
+  z.avail_in = static_cast<uInt>(head);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_SYNC_FLUSH), Z_OK);
+  const Bytes first(out.data(), z.next_out);
+  const std::size_t first_size = first.size();
+  z.avail_in = static_cast<uInt>(raw.size() - head);
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  deflateEnd(&z);
+  return {first, Bytes(out.begin() + static_cast<std::ptrdiff_t>(first_size),
+                       out.begin() + static_cast<std::ptrdiff_t>(z.total_out))};
+}
+
+// Paeth rows are unfiltered two at a time where the vector code can, the
+// first waiting for the second's data: a failure while it waits still leaves
+// it decoded. Rows of RGB and RGBA (3 and 4 bytes a pixel): None, Paeth,
+// Paeth, the data failing inside the third row.
+TEST(PngDecodeFailure, PaethRowWaitingForTheNextStaysDecoded) {
+  for (const int colour_type : {2, 6}) {
+    const std::size_t row_bytes = (colour_type == 2 ? 3 : 4) * 5;
+    Bytes raw;
+    for (int row = 0; row < 3; ++row) {
+      raw.push_back(row == 0 ? 0 : 4);
+      for (std::size_t i = 0; i < row_bytes; ++i) {
+        raw.push_back(static_cast<std::uint8_t>(37 * (row + 1) + 11 * i));
+      }
+    }
+    TPNGObject whole;
+    ASSERT_EQ(
+        LoadOutcome(PngBuilder().Signature().Ihdr(5, 3, 8, colour_type).Idat(raw).Iend().data(),
+                    whole),
+        "(decoded)");
+    const auto [first, rest] = DeflateInTwo(raw, 2 * (row_bytes + 1) + 3);
+    const auto start = [&] { return PngBuilder().Signature().Ihdr(5, 3, 8, colour_type); };
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"ends at IEND", start().Chunk("IDAT", first).Iend().data()},
+        {"runs into tEXt",
+         start().Chunk("IDAT", first).Chunk("tEXt", {'a', 0}).Chunk("IDAT", rest).Iend().data()},
+        {"CRC wrong in the next IDAT",
+         start()
+             .Chunk("IDAT", first)
+             .ChunkWithBadCrc("IDAT", Bytes(rest.begin(), rest.begin() + 2))
+             .data()},
+    };
+    for (const auto& [name, file] : files) {
+      SCOPED_TRACE(::testing::Message() << "colour type " << colour_type << ", " << name);
+      TPNGObject png;
+      EXPECT_NE(LoadOutcome(file, png), "(decoded)");
+      for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(Bytes(png.ColourRow(y), png.ColourRow(y) + 15),
+                  Bytes(whole.ColourRow(y), whole.ColourRow(y) + 15))
+            << "row " << y;
+      }
+      EXPECT_EQ(Bytes(png.ColourRow(2), png.ColourRow(2) + 15), Bytes(15, 0));
+    }
+  }
 }
 
 TEST(PngDecodeFailure, RejectedHeaderDropsThePreviousPicture) {

@@ -21,8 +21,10 @@ using Bytes = std::vector<std::uint8_t>;
 int Channels(int type) { return type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1; }
 
 // Raw data: a random filter type and random bytes for each row of each pass.
+// `paeth_runs` makes three rows in four Paeth, so that runs of Paeth rows,
+// which the vector path takes two at a time, come in every length.
 Bytes RandomRawData(std::uint32_t width, std::uint32_t height, int depth, int type, bool adam7,
-                    std::mt19937& rng) {
+                    bool paeth_runs, std::mt19937& rng) {
   Bytes raw;
   for (const testing::RawPass& p : testing::RawPasses(adam7)) {
     const std::uint32_t w = p.Width(width);
@@ -30,7 +32,8 @@ Bytes RandomRawData(std::uint32_t width, std::uint32_t height, int depth, int ty
     if (w == 0 || h == 0) continue;
     const std::size_t row_bytes = (static_cast<std::size_t>(w) * depth * Channels(type) + 7) / 8;
     for (std::uint32_t y = 0; y < h; ++y) {
-      raw.push_back(static_cast<std::uint8_t>(rng() % 5));
+      const bool paeth = paeth_runs && rng() % 4 != 0;
+      raw.push_back(static_cast<std::uint8_t>(paeth ? 4 : rng() % 5));
       for (std::size_t i = 0; i < row_bytes; ++i) raw.push_back(static_cast<std::uint8_t>(rng()));
     }
   }
@@ -47,31 +50,35 @@ TEST(PngDecodeRandom, EveryKindMatchesTheOracle) {
   for (const auto& [type, depth] : kinds) {
     for (bool adam7 : {false, true}) {
       for (std::uint32_t gamma : {0u, 100000u}) {
-        // Wide rows without gamma reach the whole-row fast paths.
-        const std::uint32_t width = gamma == 0 ? 40 + rng() % 31 : 1 + rng() % 40;
-        const std::uint32_t height = 1 + rng() % 12;
-        SCOPED_TRACE(::testing::Message()
-                     << "type " << type << " depth " << depth << " adam7 " << adam7 << " gAMA "
-                     << gamma << " " << width << "x" << height);
-        testing::PngBuilder b;
-        b.Signature().Ihdr(width, height, depth, type, adam7 ? 1 : 0);
-        if (gamma != 0) b.Chunk("gAMA", testing::Be32(gamma));
-        if (type == 3) {
-          Bytes palette(3u << depth);
-          for (auto& v : palette) v = static_cast<std::uint8_t>(rng());
-          b.Chunk("PLTE", palette);
-        }
-        b.Idat(RandomRawData(width, height, depth, type, adam7, rng)).Iend().Save(path);
+        for (bool paeth_runs : {false, true}) {
+          // Wide rows without gamma reach the whole-row fast paths.
+          const std::uint32_t width = gamma == 0 ? 40 + rng() % 31 : 1 + rng() % 40;
+          const std::uint32_t height = 1 + rng() % (paeth_runs ? 24 : 12);
+          SCOPED_TRACE(::testing::Message()
+                       << "type " << type << " depth " << depth << " adam7 " << adam7 << " gAMA "
+                       << gamma << " " << width << "x" << height << " Paeth runs " << paeth_runs);
+          testing::PngBuilder b;
+          b.Signature().Ihdr(width, height, depth, type, adam7 ? 1 : 0);
+          if (gamma != 0) b.Chunk("gAMA", testing::Be32(gamma));
+          if (type == 3) {
+            Bytes palette(3u << depth);
+            for (auto& v : palette) v = static_cast<std::uint8_t>(rng());
+            b.Chunk("PLTE", palette);
+          }
+          b.Idat(RandomRawData(width, height, depth, type, adam7, paeth_runs, rng))
+              .Iend()
+              .Save(path);
 
-        TPNGObject png;
-        ASSERT_NO_THROW(png.LoadPngFile(path));
-        const testing::OracleImage oracle = testing::OracleDecode(path);
-        const testing::ExpectedRows want = testing::ExpectRows(oracle, GammaTableFor(gamma));
-        ASSERT_EQ(png.ColourStride(), want.stride);
-        const std::uint8_t* colour = png.Data().colour.data();
-        EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
-        const std::uint8_t* alpha = png.Data().alpha.data();
-        EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+          TPNGObject png;
+          ASSERT_NO_THROW(png.LoadPngFile(path));
+          const testing::OracleImage oracle = testing::OracleDecode(path);
+          const testing::ExpectedRows want = testing::ExpectRows(oracle, GammaTableFor(gamma));
+          ASSERT_EQ(png.ColourStride(), want.stride);
+          const std::uint8_t* colour = png.Data().colour.data();
+          EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
+          const std::uint8_t* alpha = png.Data().alpha.data();
+          EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+        }
       }
     }
   }
