@@ -156,7 +156,7 @@ SheetFile Write(const std::string& path, const Workload& w, const Pixels& p, int
                                                     : ColourType::kRgb;
   const auto n = static_cast<std::size_t>(w.side);
   const std::size_t rows_size = ColourStride(type, p.depth, n) * n + (alpha ? n * n : 0);
-  return SheetFile{path, std::filesystem::file_size(path), rows_size};
+  return SheetFile{path, std::filesystem::file_size(path), rows_size, {}};
 }
 
 constexpr int kLevels[] = {6, 9};
