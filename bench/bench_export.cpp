@@ -33,6 +33,7 @@
 #include "core/dance_export.h"
 #include "imaging/deflater.h"
 #include "imaging/tpng_object.h"
+#include "tests/support/bit_mix.h"
 #include "tests/support/process_memory.h"
 
 namespace velmora {
@@ -47,14 +48,6 @@ constexpr int kLines = 64;
 // The dance sheet's colour and alpha rows, and the sheet's.
 constexpr double kDanceRowBytes = 8.0 * (kSheetSide / kCells) * kLines * (kSheetSide / kCells) * 4;
 constexpr double kSheetRowBytes = double{kSheetSide} * kSheetSide * 4;
-
-std::uint32_t Hash(std::uint32_t v) {
-  v ^= v >> 16;
-  v *= 0x7feb352dU;
-  v ^= v >> 15;
-  v *= 0x846ca68bU;
-  return v ^ (v >> 16);
-}
 
 // The sheets exported, both 16 x 16 cells of 128 pixels on a clear background:
 //   0 blobs    a shaded blob in each cell, with a little noise in every pixel
@@ -72,7 +65,8 @@ void DrawBlobs(TPNGObject& image) {
       const double v = (y % cell - cell / 2.0) / (cell * (0.3 + (index % 7) * 0.02));
       const double r2 = u * u + v * v;
       if (r2 > 1.0) continue;
-      const std::uint32_t noise = Hash(static_cast<std::uint32_t>(y * kSheetSide + x)) & 7;
+      const std::uint32_t noise =
+          testing::BitMix(static_cast<std::uint32_t>(y * kSheetSide + x)) & 7;
       colour[3 * x] = static_cast<std::uint8_t>(60 + index % 128 + noise);
       colour[3 * x + 1] = static_cast<std::uint8_t>(200 * (1 - r2) + noise);
       colour[3 * x + 2] = static_cast<std::uint8_t>(40 + (x % cell) + noise);

@@ -15,22 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bit_mix.h"
+
 namespace velmora {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t Mix(std::uint32_t v) {
-  v ^= v >> 16;
-  v *= 0x7feb352dU;
-  v ^= v >> 15;
-  v *= 0x846ca68bU;
-  return v ^ (v >> 16);
-}
-
 Bytes Noise(std::size_t n, std::uint32_t seed) {
   Bytes out(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(Mix(seed + i));
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(testing::BitMix(seed + i));
   return out;
 }
 
@@ -53,7 +47,7 @@ Bytes SpriteRows(int width, int height) {
       const int u = x % 64 - 32, v = y % 64 - 32;
       const bool inside = u * u + v * v < 600;
       const std::uint8_t delta =
-          inside && x % 64 != 0 ? static_cast<std::uint8_t>(Mix(x * 7 + y) % 3) : 0;
+          inside && x % 64 != 0 ? static_cast<std::uint8_t>(testing::BitMix(x * 7 + y) % 3) : 0;
       out.insert(out.end(), {delta, static_cast<std::uint8_t>(inside ? 1 : 0), delta, 0});
     }
   }
@@ -65,9 +59,9 @@ Bytes SpriteRows(int width, int height) {
 Bytes LoneTriples() {
   Bytes out = Noise(20000, 9);
   for (std::size_t i = 0; i < 2000; ++i) {
-    const std::size_t from = Mix(i) % (out.size() - 3);
+    const std::size_t from = testing::BitMix(i) % (out.size() - 3);
     out.insert(out.end(), out.begin() + from, out.begin() + from + 3);
-    out.push_back(static_cast<std::uint8_t>(Mix(i + 77)));
+    out.push_back(static_cast<std::uint8_t>(testing::BitMix(i + 77)));
   }
   return out;
 }
