@@ -17,18 +17,15 @@
 
 #include "answered_dialogs.h"
 #include "app/application_title.h"
+#include "tests/app/file_bytes.h"
 
 namespace velmora {
 namespace {
 
+using testing::ReadFile;
+
 QString PngSuiteFile(const char* name) {
   return QDir(QStringLiteral(VELMORA_PNGSUITE_DIR)).filePath(QString::fromLatin1(name));
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
 }
 
 // What the widget paints in `area` (all of it by default), as 32-bit pixels.

@@ -14,17 +14,14 @@
 
 #include "app/editor/stand_in_bytes.h"
 #include "app/editor/stand_in_marks.h"
+#include "tests/app/file_bytes.h"
 #include "tests/app/private_home.h"
 #include "tests/app/shown_form.h"
 
 namespace velmora {
 namespace {
 
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
+using testing::ReadFile;
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
