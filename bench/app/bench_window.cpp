@@ -114,15 +114,17 @@ BENCHMARK(BM_OpenLargeSheetToPreviewShown)
 
 // The peer: Qt's own PNG reader decoding the same file and painting the same
 // view of it.
+void QtReaderToPainted(const QString& file, QImage& view) {
+  QImage picture = QImageReader(file).read();
+  QPainter painter(&view);
+  painter.drawImage(QPoint(0, 0), picture, QRect(QPoint(0, 0), view.size()));
+  benchmark::DoNotOptimize(picture.constBits());
+}
+
 void BM_PeerQtReaderToPainted(benchmark::State& state) {
   const QString& file = LargeSheet();
   QImage view(540, 280, QImage::Format_RGB32);
-  for (auto _ : state) {
-    QImage picture = QImageReader(file).read();
-    QPainter painter(&view);
-    painter.drawImage(QPoint(0, 0), picture, QRect(0, 0, 540, 280));
-    benchmark::DoNotOptimize(picture.constBits());
-  }
+  for (auto _ : state) QtReaderToPainted(file, view);
 }
 BENCHMARK(BM_PeerQtReaderToPainted)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -165,12 +167,7 @@ void BM_OpenRatio(benchmark::State& state) {
       benchmark::DoNotOptimize(png.PictureWidth());
     }
     const auto t4 = Clock::now();
-    {
-      QImage picture = QImageReader(dialogs.file).read();
-      QPainter painter(&view);
-      painter.drawImage(QPoint(0, 0), picture, QRect(0, 0, 540, 280));
-      benchmark::DoNotOptimize(picture.constBits());
-    }
+    QtReaderToPainted(dialogs.file, view);
     const auto t5 = Clock::now();
     open += t1 - t0;
     load += t3 - t2;
