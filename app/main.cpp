@@ -4,12 +4,12 @@
 #include <QTimer>
 #include <iostream>
 
-#include "app/app_icon.h"
-#include "app/mainform.h"
-#include "app/qt_dialogs.h"
-#include "app/run_only_settings.h"
+#include "app/dialogs/qt_dialogs.h"
+#include "app/dialogs/run_only_settings.h"
+#include "app/startup/app_icon.h"
 #include "app/startup/start_arguments.h"
-#include "app/velmora_application.h"
+#include "app/startup/velmora_application.h"
+#include "app/window/mainform.h"
 
 namespace {
 

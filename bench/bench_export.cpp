@@ -31,7 +31,7 @@
 #include "bench/sprite_pixels.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
-#include "imaging/deflater.h"
+#include "imaging/deflate/deflater.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/bit_mix.h"
 #include "tests/support/process_memory.h"

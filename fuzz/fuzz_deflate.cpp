@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "imaging/deflater.h"
+#include "imaging/deflate/deflater.h"
 
 namespace {
 

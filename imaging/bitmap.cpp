@@ -8,7 +8,7 @@
 #include "base/failure.h"
 #include "base/file_errors.h"
 #include "imaging/colour_tables.h"
-#include "imaging/memory_budget.h"
+#include "base/memory_budget.h"
 
 namespace velmora {
 namespace {

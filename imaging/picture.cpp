@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "imaging/memory_budget.h"
+#include "base/memory_budget.h"
 #include "imaging/png_messages.h"
 
 namespace velmora {

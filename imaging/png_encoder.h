@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "imaging/colour_tables.h"
-#include "imaging/deflater.h"
+#include "imaging/deflate/deflater.h"
 #include "imaging/png_format.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 
 #include "base/failure.h"
 #include "base/read_only_file.h"
-#include "imaging/png_decoder.h"
+#include "imaging/decode/png_decoder.h"
 #include "imaging/png_messages.h"
 
 namespace velmora {

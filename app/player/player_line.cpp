@@ -1,9 +1,9 @@
 #include "app/player/player_line.h"
 
-#include "app/check/check_gutter.h"
-#include "app/check/row_checks.h"
+#include "app/editor/check_gutter.h"
+#include "app/editor/row_checks.h"
+#include "app/editor/scenario_editor.h"
 #include "app/editor/stand_in_bytes.h"
-#include "app/scenario_editor.h"
 #include "core/mend_text.h"
 
 namespace velmora {

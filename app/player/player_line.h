@@ -3,7 +3,7 @@
 // export reads it against the counts of the moment.
 #include <QString>
 
-#include "app/check/row_verdict.h"
+#include "app/editor/row_verdict.h"
 #include "core/base_pattern_sheet.h"
 #include "core/line_reading.h"
 

@@ -4,8 +4,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "app/preview/preview_picture.h"
 #include "app/preview/zoom_steps.h"
-#include "app/preview_picture.h"
 
 namespace velmora {
 namespace {

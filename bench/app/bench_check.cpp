@@ -19,11 +19,11 @@
 #include <memory>
 #include <optional>
 
-#include "app/check/check_gutter.h"
-#include "app/mainform.h"
+#include "app/editor/check_gutter.h"
+#include "app/editor/scenario_editor.h"
 #include "app/player/frame_view.h"
 #include "app/player/line_player.h"
-#include "app/scenario_editor.h"
+#include "app/window/mainform.h"
 #include "bench/app/window_bench_support.h"
 #include "core/cell_grid.h"
 #include "imaging/tpng_object.h"

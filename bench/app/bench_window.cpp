@@ -21,8 +21,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/mainform.h"
 #include "app/preview/zoom_steps.h"
+#include "app/window/mainform.h"
 #include "bench/app/window_bench_support.h"
 #include "core/base_pattern_sheet.h"
 #include "imaging/tpng_object.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 
 namespace velmora {
 

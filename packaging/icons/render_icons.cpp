@@ -12,8 +12,8 @@
 #include <iostream>
 #include <string>
 
-#include "app/app_icon.h"
-#include "app/app_id.h"
+#include "app/startup/app_icon.h"
+#include "app/startup/app_id.h"
 #include "imaging/tpng_object.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "app/dialogs/dialogs.h"
 
 namespace velmora::testing {
 

@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "answered_dialogs.h"
-#include "app/access_keys.h"
-#include "app/app_icon.h"
-#include "app/application_title.h"
-#include "app/command_guard.h"
-#include "app/folder_placement.h"
+#include "app/dialogs/folder_placement.h"
+#include "app/startup/app_icon.h"
+#include "app/startup/application_title.h"
+#include "app/window/access_keys.h"
+#include "app/window/command_guard.h"
 #include "base/failure.h"
 
 using Captions = std::vector<std::string>;

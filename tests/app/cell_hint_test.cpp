@@ -1,7 +1,7 @@
 // The hint beside the count edits: its texts for every kind of count, the
 // key colour or kept alpha, that it fits its place, and that it follows the
 // edits as the user types.
-#include "app/hint/cell_hint.h"
+#include "app/window/cell_hint.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // agrees with how the export reads that editor line, a wrapped line's rows
 // joined and each read by itself, tooltips with the name or the reason, the
 // counts followed, and a keystroke that reads one block again, not all.
-#include "app/check/check_gutter.h"
+#include "app/editor/check_gutter.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -10,8 +10,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
-#include "app/check/row_checks.h"
 #include "app/editor/editor_rows.h"
+#include "app/editor/row_checks.h"
 #include "core/line_reading.h"
 #include "tests/app/private_home.h"
 #include "tests/app/sheet_files.h"

@@ -1,6 +1,6 @@
 // The main window on the offscreen platform, its dialogs answered by the test:
 // layout and focus at start, the menu, and the five commands end to end.
-#include "app/mainform.h"
+#include "app/window/mainform.h"
 
 #include <QAction>
 #include <QDir>
@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "answered_dialogs.h"
-#include "app/application_title.h"
+#include "app/startup/application_title.h"
 #include "tests/app/file_bytes.h"
 
 namespace velmora {

@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/file_drop/file_drop.h"
+#include "app/window/file_drop.h"
 #include "tests/app/private_home.h"
 #include "tests/app/sheet_files.h"
 #include "tests/app/shown_form.h"

@@ -1,6 +1,6 @@
 // The program's real dialogs on the offscreen platform, answered through their
 // widgets as a user would: what they show and what they give back.
-#include "app/qt_dialogs.h"
+#include "app/dialogs/qt_dialogs.h"
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>
@@ -21,7 +21,7 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/folder_placement.h"
+#include "app/dialogs/folder_placement.h"
 #include "tests/app/dialog_answer.h"
 #include "tests/app/private_home.h"
 

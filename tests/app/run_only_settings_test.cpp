@@ -1,5 +1,5 @@
 // The file dialogs' remembered state must not outlive the run.
-#include "app/run_only_settings.h"
+#include "app/dialogs/run_only_settings.h"
 
 #include <QDir>
 #include <QFileInfo>

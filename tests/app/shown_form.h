@@ -5,7 +5,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/mainform.h"
+#include "app/window/mainform.h"
 #include "tests/app/answered_dialogs.h"
 
 namespace velmora::testing {

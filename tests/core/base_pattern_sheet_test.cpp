@@ -13,7 +13,7 @@
 
 #include "base/failure.h"
 #include "base/file_errors.h"
-#include "imaging/memory_budget.h"
+#include "base/memory_budget.h"
 #include "imaging/png_messages.h"
 #include "tests/support/child_run.h"
 #include "tests/support/failure_text.h"

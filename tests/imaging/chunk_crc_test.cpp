@@ -1,7 +1,7 @@
 // The chunk CRC the decoder checks is zlib's CRC-32 whichever library
 // computes it: for every length around the vector widths and a large
 // block, whole or continued from any split.
-#include "imaging/chunk_crc.h"
+#include "imaging/decode/chunk_crc.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

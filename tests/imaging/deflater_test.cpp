@@ -4,7 +4,7 @@
 // search could miss: matches at the farthest distance zlib allows, long
 // runs, short periods, lone matches of three, incompressible blocks that
 // are stored, and streams long enough for the window to slide many times.
-#include "imaging/deflater.h"
+#include "imaging/deflate/deflater.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

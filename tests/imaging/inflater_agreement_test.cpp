@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "imaging/png_decoder.h"
+#include "imaging/decode/png_decoder.h"
 #include "imaging/png_format.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/pngsuite.h"

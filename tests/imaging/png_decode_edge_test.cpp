@@ -8,7 +8,7 @@
 #include <random>
 
 #include "base/failure.h"
-#include "imaging/memory_budget.h"
+#include "base/memory_budget.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/adam7.h"

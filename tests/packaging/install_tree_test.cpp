@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_id.h"  // the name the window gives its desktop entry
+#include "app/startup/app_id.h"  // the name the window gives its desktop entry
 #include "imaging/tpng_object.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,7 +24,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "app/app_icon.h"
+#include "app/startup/app_icon.h"
 #endif
 
 namespace velmora {

@@ -1,0 +1,313 @@
+#include "app/window/mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "app/editor/check_gutter.h"
+#include "app/player/player_line.h"
+#include "app/startup/application_title.h"
+#include "app/window/command_guard.h"
+#include "app/window/file_drop.h"
+#include "app/window/menu_table.h"
+#include "app/window/wait_cursor.h"
+#include "base/failure.h"
+#include "core/cell_grid.h"
+#include "core/dance_export.h"
+#include "core/mend_text.h"
+#include "core/scenario_file.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kClientWidth = 560;
+constexpr int kClientHeight = 485;
+constexpr int kWindowFontPixels = 11;
+constexpr int kCountLabelFontPixels = 13;
+
+// Tahoma where the system has it, else the system's own sans font.
+QFont WindowFont(int pixel_size) {
+  const QString family = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
+                             ? QStringLiteral("Tahoma")
+                             : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  QFont font(family);
+  font.setPixelSize(pixel_size);
+  return font;
+}
+
+// File names and count texts cross to the core as UTF-8 bytes.
+std::string Bytes(const QString& text) { return text.toStdString(); }
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->move(left, top);
+  return label;
+}
+
+QLineEdit* MakeCountEdit(QWidget* parent, const char* name, int left) {
+  // QLineEdit selects its text whenever it gets the focus from the keyboard.
+  auto* edit = new QLineEdit(QStringLiteral("1"), parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(left, 6, 41, 21);
+  return edit;
+}
+
+}  // namespace
+
+TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      dialogs_(dialogs),
+      title_(RunningApplicationTitle()) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Velmora Support Tool"));
+  setFont(WindowFont(kWindowFontPixels));
+  CreateControls();
+  CreateMenu();
+  FormCreate();
+}
+
+void TForm1::CreateControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  client->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);  // no resizing, no maximising
+
+  Label1 = MakeLabel(client, "Label1", QStringLiteral("Base pattern size"), 8, 8);
+  Label2 = MakeLabel(client, "Label2", QStringLiteral("H"), 113, 11);
+  Label3 = MakeLabel(client, "Label3", QStringLiteral("V"), 183, 11);
+  for (QLabel* count_label : {Label2, Label3})
+    count_label->setFont(WindowFont(kCountLabelFontPixels));
+  for (QLabel* label : {Label1, Label2, Label3}) label->adjustSize();
+
+  Memo1 = new ScenarioEditor(client);
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Memo1->setGeometry(8, 33, 542, 153);
+
+  ScrollBox1 = new PreviewArea(client);
+  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+  ScrollBox1->setGeometry(8, 192, 542, 281);
+  ScrollBox1->setFocusPolicy(Qt::NoFocus);
+  ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ScrollBox1->setWidgetResizable(false);
+  ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1 = new PreviewPicture;
+  Image1->setObjectName(QStringLiteral("Image1"));
+  ScrollBox1->SetPicture(Image1);
+
+  EditCountH = MakeCountEdit(client, "EditCountH", 127);
+  EditCountV = MakeCountEdit(client, "EditCountV", 200);
+
+  // In the free space of the top row, up to the editor's right edge, high
+  // enough for two lines and centred on the count edits.
+  HintLine1 = new HintLine(client);
+  HintLine1->setObjectName(QStringLiteral("HintLine1"));
+  HintLine1->setGeometry(249, 2, 301, 29);
+
+  // The count edits stand above the editor yet follow it in the tab order.
+  setTabOrder(Memo1, EditCountH);
+  setTabOrder(EditCountH, EditCountV);
+  setTabOrder(EditCountV, Memo1);
+  Memo1->setFocus(Qt::OtherFocusReason);
+
+  Player1 = new LinePlayer(this);
+  connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::FollowCaret);
+  connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::FollowCaret);
+
+  connect(EditCountH, &QLineEdit::textChanged, this, &TForm1::CountsChanged);
+  connect(EditCountV, &QLineEdit::textChanged, this, &TForm1::CountsChanged);
+  connect(Image1, &PreviewPicture::CellPicked, this,
+          [this](std::int64_t frame) { Memo1->InsertToken(QString::number(frame)); });
+
+  auto* drops = new FileDropTarget(
+      [this](const DroppedFiles& files) { OpenFiles(files.sheet, files.scenario); }, this);
+  for (QWidget* target :
+       std::initializer_list<QWidget*>{this, Memo1, Memo1->viewport(), EditCountH, EditCountV}) {
+    drops->Watch(target);
+  }
+}
+
+void TForm1::CreateMenu() {
+  auto run = [this](void (TForm1::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+  BuildMenuBar(
+      menuBar(),
+      {{"File",
+        "File1",
+        &File1,
+        {{"Open", "Open1", &Open1, run(&TForm1::Open1Click)},
+         {"Open Scenario", "OpenScenario1", &OpenScenario1, run(&TForm1::OpenScenario1Click)},
+         {"Save Scenario", "SaveScenario1", &SaveScenario1, run(&TForm1::SaveScenario1Click)},
+         {"-", "N1", &N1},
+         {"Export", "Export1", &Export1, run(&TForm1::Export1Click)},
+         {"-", "N2", &N2},
+         {"Quit", "Quit1", &Quit1, run(&TForm1::Quit1Click)}}},
+       {"View",
+        "View1",
+        &View1,
+        {{"Grid",
+          "Grid1",
+          &Grid1,
+          run(&TForm1::Grid1Click),
+          {QKeySequence(QStringLiteral("Ctrl+G"))},
+          true},
+         {"-", "N3", &N3},
+         {"Zoom In",
+          "ZoomIn1",
+          &ZoomIn1,
+          run(&TForm1::ZoomIn1Click),
+          {QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))}},
+         {"Zoom Out",
+          "ZoomOut1",
+          &ZoomOut1,
+          run(&TForm1::ZoomOut1Click),
+          {QKeySequence(QStringLiteral("Ctrl+-"))}},
+         {"Actual Size",
+          "ActualSize1",
+          &ActualSize1,
+          run(&TForm1::ActualSize1Click),
+          {QKeySequence(QStringLiteral("Ctrl+0"))}},
+         {"-", "N4", &N4},
+         {"Play Line",
+          "PlayLine1",
+          &PlayLine1,
+          run(&TForm1::PlayLine1Click),
+          {QKeySequence(Qt::Key_F5)}}}}});
+}
+
+void TForm1::FormCreate() {
+  sheet_ = std::make_unique<BasePatternSheet>();
+  Image1->ShowSheet(sheet_.get());
+  CountsChanged();
+}
+
+// The preview widget and the player outlive the sheet by a moment (child
+// widgets go last): they must not paint from it meanwhile.
+TForm1::~TForm1() {
+  Image1->ShowSheet(nullptr);
+  Player1->hide();
+  Player1->ShowLine(PlayerLine{});
+}
+
+void TForm1::CountsChanged() {
+  const std::optional<CellGrid> grid =
+      sheet_->HasPreview() ? CellGridOfTexts(Bytes(EditCountH->text()), Bytes(EditCountV->text()),
+                                             sheet_->Width(), sheet_->Height())
+                           : std::nullopt;
+  Image1->ShowGrid(grid);
+  HintLine1->ShowHint(HintForCounts(*sheet_, EditCountH->text(), EditCountV->text()));
+  Memo1->Gutter()->SetGrid(CheckGridOf(*sheet_, EditCountH->text(), EditCountV->text()));
+  FollowCaret();
+}
+
+void TForm1::FollowCaret() {
+  if (Player1 != nullptr && Player1->isVisible()) Player1->ShowLine(LineAtCaret(*Memo1, *sheet_));
+}
+
+void TForm1::TakeSheet(const QString& path) {
+  open_file_name_ = path;
+  WaitCursor wait;
+  RepaintNow(this);
+  sheet_->LoadSheet(Bytes(path));
+  Image1->ShowSheet(sheet_.get());
+  CountsChanged();
+}
+
+void TForm1::TakeScenario(const QString& path) {
+  open_file_name_ = path;
+  WaitCursor wait;
+  RepaintNow(this);
+  // Every byte is kept: those that are not UTF-8 as stand-ins.
+  Memo1->SetScenarioText(LoadScenarioFile(Bytes(path)));
+}
+
+void TForm1::Open1Click() {
+  RunCommand(dialogs_, title_, [this] {
+    const auto path = dialogs_.OpenFile(this, open_file_name_, QStringLiteral("png"));
+    if (path) TakeSheet(*path);
+  });
+}
+
+void TForm1::OpenScenario1Click() {
+  RunCommand(dialogs_, title_, [this] {
+    const auto path = dialogs_.OpenFile(this, open_file_name_, QStringLiteral("txt"));
+    if (path) TakeScenario(*path);
+  });
+}
+
+void TForm1::OpenSheetFile(const QString& path) {
+  RunCommand(dialogs_, title_, [&] { TakeSheet(path); });
+}
+
+void TForm1::OpenScenarioFile(const QString& path) {
+  RunCommand(dialogs_, title_, [&] { TakeScenario(path); });
+}
+
+void TForm1::OpenFiles(const QString& sheet, const QString& scenario) {
+  if (!sheet.isEmpty()) OpenSheetFile(sheet);
+  if (!scenario.isEmpty()) OpenScenarioFile(scenario);
+}
+
+void TForm1::StartWith(const StartRequest& request) {
+  if (request.count_h_text) EditCountH->setText(*request.count_h_text);
+  if (request.count_v_text) EditCountV->setText(*request.count_v_text);
+  OpenFiles(request.sheet, request.scenario);
+}
+
+void TForm1::SaveScenario1Click() {
+  RunCommand(dialogs_, title_, [this] {
+    const auto path = dialogs_.SaveFile(this, save_file_name_);
+    if (!path) return;
+    save_file_name_ = *path;
+    SaveScenarioFile(Bytes(*path), Memo1->ScenarioText());
+  });
+}
+
+void TForm1::Export1Click() {
+  RunCommand(dialogs_, title_, [this] {
+    const auto folder = dialogs_.ChooseFolder(this, QStringLiteral("Select export folder"));
+    if (!folder) return;
+    ExportInputs inputs{Bytes(*folder), Bytes(EditCountH->text()), Bytes(EditCountV->text()),
+                        Memo1->EditorLines()};
+    std::string message;
+    ExportOutcome outcome;
+    {
+      WaitCursor wait;
+      RepaintNow(this);
+      outcome =
+          ExportDance(inputs, *sheet_, [&message](const std::string& text) { message = text; });
+    }
+    // The caret goes to the line at fault, and the box says what to mend.
+    if (outcome.kind == ExportOutcome::Kind::kSyntaxError) Memo1->GoToEditorLine(outcome.line);
+    dialogs_.ShowMessage(title_,
+                         QString::fromStdString(MessageWithDetail(message, outcome.detail)));
+  });
+}
+
+void TForm1::Quit1Click() { close(); }
+
+void TForm1::Grid1Click() { Image1->SetGridVisible(Grid1->isChecked()); }
+
+void TForm1::ZoomIn1Click() { ScrollBox1->ZoomIn(); }
+
+void TForm1::ZoomOut1Click() { ScrollBox1->ZoomOut(); }
+
+void TForm1::ActualSize1Click() { ScrollBox1->ActualSize(); }
+
+void TForm1::PlayLine1Click() {
+  Player1->ShowLine(LineAtCaret(*Memo1, *sheet_));
+  Player1->ShowBesideOwner();
+}
+
+}  // namespace velmora

@@ -1,0 +1,112 @@
+#pragma once
+// The main window Form1: the count edits with the cell hint, the scenario
+// editor with its check gutter, the preview of the base pattern sheet with
+// its grid, the File menu with its five commands, the View menu and the line
+// player it opens.
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "app/dialogs/dialogs.h"
+#include "app/editor/scenario_editor.h"
+#include "app/player/line_player.h"
+#include "app/preview/preview_area.h"
+#include "app/preview/preview_picture.h"
+#include "app/startup/start_arguments.h"
+#include "app/window/hint_line.h"
+#include "core/base_pattern_sheet.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace velmora {
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The window asks the user through `dialogs`, which must outlive it.
+  explicit TForm1(Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The controls, named as in the design.
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  ScenarioEditor* Memo1;
+  PreviewArea* ScrollBox1;
+  PreviewPicture* Image1;
+  QLineEdit* EditCountH;
+  QLineEdit* EditCountV;
+  HintLine* HintLine1;
+
+  QMenu* File1;
+  QAction* Open1;
+  QAction* OpenScenario1;
+  QAction* SaveScenario1;
+  QAction* N1;
+  QAction* Export1;
+  QAction* N2;
+  QAction* Quit1;
+
+  QMenu* View1;
+  QAction* Grid1;
+  QAction* N3;
+  QAction* ZoomIn1;
+  QAction* ZoomOut1;
+  QAction* ActualSize1;
+  QAction* N4;
+  QAction* PlayLine1;
+
+  // The line player, a tool window that View > Play Line shows.
+  LinePlayer* Player1 = nullptr;
+
+  const BasePatternSheet& Sheet() const { return *sheet_; }
+  // The last confirmed full paths of the open and the save dialog.
+  const QString& OpenDialogFileName() const { return open_file_name_; }
+  const QString& SaveDialogFileName() const { return save_file_name_; }
+  const QString& ApplicationTitleText() const { return title_; }
+
+  void Open1Click();
+  void OpenScenario1Click();
+  void SaveScenario1Click();
+  void Export1Click();
+  void Quit1Click();
+
+  void Grid1Click();
+  void ZoomIn1Click();
+  void ZoomOut1Click();
+  void ActualSize1Click();
+  void PlayLine1Click();
+
+  // Open and Open Scenario without their dialog, for a file already chosen
+  // (on the command line or by a drop); a failure goes to the error box.
+  void OpenSheetFile(const QString& path);
+  void OpenScenarioFile(const QString& path);
+  // The counts and files of the command line.
+  void StartWith(const StartRequest& request);
+
+ private:
+  void CreateControls();
+  void CreateMenu();
+  void FormCreate();
+  void TakeSheet(const QString& path);
+  void TakeScenario(const QString& path);
+  // Either may be empty.
+  void OpenFiles(const QString& sheet, const QString& scenario);
+  void CountsChanged();
+  // The player, while shown, plays the line under the caret.
+  void FollowCaret();
+
+  Dialogs& dialogs_;
+  QString title_;
+  std::unique_ptr<BasePatternSheet> sheet_;
+  QString open_file_name_;
+  QString save_file_name_;
+};
+
+}  // namespace velmora
+
+using velmora::TForm1;

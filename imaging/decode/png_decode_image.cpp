@@ -1,0 +1,189 @@
+#include "imaging/decode/png_decode_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "base/failure.h"
+#include "imaging/decode/png_decode_unfilter.h"
+#include "imaging/png_messages.h"
+
+namespace velmora::png_decode {
+
+namespace {
+
+// Room in front of each unfiltered row for the zero "pixel to the left"; 16
+// keeps the rows themselves 16-byte aligned.
+constexpr std::size_t kPad = 16;
+static_assert(kPad >= kMaxFilterBpp);
+
+// Each inflate offers about this much room: large blocks keep the inflater
+// in its fast loops, and stay in the processor's cache until unfiltered.
+constexpr std::size_t kInflateBlock = 256 * 1024;
+
+struct Pass {
+  std::uint32_t x0, y0, dx, dy;
+};
+// Index 0 is the whole image; 1 to 7 are the Adam7 passes.
+constexpr Pass kPasses[8] = {{0, 0, 1, 1}, {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                             {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+std::uint32_t PassExtent(std::uint32_t size, std::uint32_t start, std::uint32_t step) {
+  return size > start ? (size - start + step - 1) / step : 0;
+}
+
+// Zeroed bytes, or the out-of-memory failure.
+std::unique_ptr<std::uint8_t[]> ZeroedBytes(std::size_t size) {
+  std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]());
+  if (!bytes) throw Failure(png_messages::kOutOfMemory);
+  return bytes;
+}
+
+}  // namespace
+
+ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
+    : picture_(picture), inflater_(library) {
+  // The gamma table cannot change while the image data runs: any chunk between
+  // IDAT chunks ends the image data.
+  writer_ = RowWriterFor(picture.colour_type, picture.bit_depth, picture.gamma == IdentityGamma());
+  bits_per_pixel_ = PngBitsPerPixel(static_cast<int>(picture.colour_type), picture.bit_depth);
+  filter_bpp_ = PngPixelDistance(bits_per_pixel_);
+  paeth_pairs_ = UnfiltersPaethPairs(filter_bpp_);
+
+  const auto width = static_cast<std::uint32_t>(picture.width);
+  const auto height = static_cast<std::uint32_t>(picture.height);
+  const int first_pass = picture.interlaced ? 1 : 0;
+  const int last_pass = picture.interlaced ? 7 : 0;
+  for (int p = first_pass; p <= last_pass; ++p) {
+    const std::uint32_t w = PassExtent(width, kPasses[p].x0, kPasses[p].dx);
+    const std::uint32_t h = PassExtent(height, kPasses[p].y0, kPasses[p].dy);
+    if (w == 0 || h == 0) continue;
+    left_to_inflate_ += static_cast<std::uint64_t>(h) * (PngRowBytes(w, bits_per_pixel_) + 1);
+  }
+
+  // Room for a row of the widest pass, the whole width.
+  const std::size_t widest = PngRowBytes(width, bits_per_pixel_);
+  inflated_room_ = CheckedAdd(CheckedAdd(widest, 1), kInflateBlock);
+  inflated_ = ZeroedBytes(CheckedAdd(inflated_room_, kRowSlack));
+  const std::size_t row_buffer = CheckedAdd(CheckedAdd(widest, kPad), kRowSlack);
+  rows_ = ZeroedBytes(CheckedMul(row_buffer, 3));
+  row_ = rows_.get();
+  prev_ = rows_.get() + row_buffer;
+  next_ = rows_.get() + 2 * row_buffer;
+  StartPass(first_pass);
+}
+
+void ImageDataDecoder::StartPass(int pass) {
+  for (; pass <= 7; ++pass) {
+    const Pass& p = kPasses[pass];
+    pass_width_ = PassExtent(static_cast<std::uint32_t>(picture_.width), p.x0, p.dx);
+    pass_height_ = PassExtent(static_cast<std::uint32_t>(picture_.height), p.y0, p.dy);
+    if (pass_width_ != 0 && pass_height_ != 0) break;
+    if (pass == 0) break;  // a plain image always has pixels
+  }
+  if (pass > 7) {
+    complete_ = true;
+    return;
+  }
+  pass_ = pass;
+  pass_row_ = 0;
+  row_bytes_ = PngRowBytes(pass_width_, bits_per_pixel_);
+  // The row above the first row of a pass is all zeros.
+  std::memset(prev_, 0, kPad + row_bytes_ + kRowSlack);
+}
+
+void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
+  if (complete_) return;
+  inflater_.Input(data);
+  for (;;) {
+    // Never more than the rows still need: the last room is just that.
+    const std::size_t room = static_cast<std::size_t>(
+        std::min<std::uint64_t>(inflated_room_ - inflated_end_, left_to_inflate_));
+    const ImageInflater::Result r =
+        inflater_.Inflate(std::span(inflated_.get() + inflated_end_, room));
+    inflated_end_ += r.written;
+    left_to_inflate_ -= r.written;
+    TakeRows();
+    if (complete_) return;
+    if (r.ended) throw Failure(png_messages::kMissingImageParts);
+    if (r.needs_input) return;
+  }
+}
+
+void ImageDataDecoder::TakeRows() {
+  constexpr int kPaeth = 4;
+  std::size_t at = 0;
+  waiting_ = false;
+  try {
+    while (!complete_) {
+      const std::size_t used = row_bytes_ + 1;  // a new pass may change it
+      const std::size_t inflated = inflated_end_ - at;
+      if (inflated < used) break;
+      const std::uint8_t* filtered = inflated_.get() + at;
+      // Two Paeth rows of one pass are made together; the first waits for
+      // the second's data.
+      if (paeth_pairs_ && filtered[0] == kPaeth && pass_row_ + 1 < pass_height_) {
+        if (inflated < 2 * used) {
+          waiting_ = true;
+          break;
+        }
+        if (filtered[used] == kPaeth) {
+          UnfilterPaethPair(filtered + 1, filtered + used + 1, row_ + kPad, next_ + kPad,
+                            prev_ + kPad, row_bytes_, filter_bpp_);
+          EmitRow();
+          std::swap(row_, next_);
+          EmitRow();
+          at += 2 * used;
+          continue;
+        }
+      }
+      if (!Unfilter(filtered[0], filtered + 1, row_ + kPad, prev_ + kPad, row_bytes_,
+                    filter_bpp_)) {
+        throw Failure(png_messages::kNotSupported + png_messages::kCrLf + "(invalid row filter)");
+      }
+      EmitRow();
+      at += used;
+    }
+  } catch (...) {
+    DropTaken(at);
+    throw;
+  }
+  DropTaken(at);
+}
+
+void ImageDataDecoder::DropTaken(std::size_t used) {
+  if (used == 0) return;
+  std::memmove(inflated_.get(), inflated_.get() + used, inflated_end_ - used);
+  inflated_end_ -= used;
+}
+
+void ImageDataDecoder::Flush() noexcept {
+  if (!waiting_) return;
+  waiting_ = false;
+  // A whole Paeth row: its filter cannot fail.
+  Unfilter(inflated_[0], inflated_.get() + 1, row_ + kPad, prev_ + kPad, row_bytes_, filter_bpp_);
+  EmitRow();
+  DropTaken(row_bytes_ + 1);
+}
+
+void ImageDataDecoder::EmitRow() {
+  const Pass& p = kPasses[pass_];
+  const std::size_t y = p.y0 + static_cast<std::size_t>(pass_row_) * p.dy;
+  std::uint8_t* colour = picture_.colour.data() + y * picture_.colour_stride;
+  std::uint8_t* alpha = picture_.alpha.empty()
+                            ? nullptr
+                            : picture_.alpha.data() + y * static_cast<std::size_t>(picture_.width);
+  writer_(row_ + kPad, pass_width_, p.x0, p.dx, colour, alpha, picture_.gamma.data());
+
+  std::swap(row_, prev_);
+  if (++pass_row_ == pass_height_) {
+    if (pass_ == 0) {
+      complete_ = true;
+    } else {
+      StartPass(pass_ + 1);
+    }
+  }
+}
+
+}  // namespace velmora::png_decode

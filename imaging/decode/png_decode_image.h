@@ -1,0 +1,83 @@
+#pragma once
+// Inflates the image data (the IDAT payloads, in order, in pieces of any
+// size) a large block at a time, unfilters each whole row against the
+// previous one and writes it into the picture's rows, pass by pass for Adam7.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "imaging/decode/png_decode_rows.h"
+#include "imaging/decode/png_inflater.h"
+#include "imaging/picture.h"
+
+namespace velmora::png_decode {
+
+class ImageDataDecoder {
+ public:
+  // `picture` has its header set and its rows allocated (all zero).
+  explicit ImageDataDecoder(Picture& picture, InflateLibrary library = ProgramInflater());
+  ImageDataDecoder(const ImageDataDecoder&) = delete;
+  ImageDataDecoder& operator=(const ImageDataDecoder&) = delete;
+
+  // Decodes as many rows as the data completes; `data` is the next piece of
+  // the image data, any part of an IDAT chunk's data. Throws the missing-parts
+  // failure when the compressed stream ends before the last row, the
+  // decompress failure when it does not inflate, and the not-supported
+  // failure for an unknown row filter. Inflates nothing beyond the last row.
+  void Feed(std::span<const std::uint8_t> data);
+
+  // Whether every row of the picture has been written.
+  bool Complete() const { return complete_; }
+
+  // Writes the row that waits for the one after it (a Paeth row, made two
+  // at a time), so that a load that fails leaves every row its data
+  // completed. Never throws.
+  void Flush() noexcept;
+
+ private:
+  // Moves on to the next pass holding pixels; sets complete_ after the last.
+  void StartPass(int pass);
+  // Turns the whole rows at the front of the inflated bytes into picture
+  // rows and keeps what is left for the next inflate: part of a row, or a
+  // whole Paeth row waiting to be made together with the row after it.
+  void TakeRows();
+  // Drops the first `used` inflated bytes, made into rows.
+  void DropTaken(std::size_t used);
+  // Writes row_ into the picture, makes it the row above the next, and
+  // moves on to the next row.
+  void EmitRow();
+
+  Picture& picture_;
+  ImageInflater inflater_;
+  RowWriter writer_ = nullptr;
+  int bits_per_pixel_ = 0;  // in the file
+  std::size_t filter_bpp_ = 1;
+  bool paeth_pairs_ = false;  // whether Paeth rows are made two at a time
+  bool waiting_ = false;      // a whole Paeth row waits at the front
+
+  // Inflated bytes not yet made into rows: inflated_[0, inflated_end_), in
+  // room for the widest row and a whole inflate beside it.
+  std::unique_ptr<std::uint8_t[]> inflated_;
+  std::size_t inflated_room_ = 0;
+  std::size_t inflated_end_ = 0;
+  // Bytes of image data (filter bytes and rows of every pass) not yet inflated.
+  std::uint64_t left_to_inflate_ = 0;
+
+  // Three unfiltered rows, each with kPad zero bytes in front: the row
+  // being made, the one above it, and room for the row after when two are
+  // made at once.
+  std::unique_ptr<std::uint8_t[]> rows_;
+  std::uint8_t* row_ = nullptr;
+  std::uint8_t* prev_ = nullptr;
+  std::uint8_t* next_ = nullptr;
+
+  int pass_ = 0;  // 0 for a plain image, 1 to 7 for the Adam7 passes
+  std::uint32_t pass_width_ = 0;
+  std::uint32_t pass_height_ = 0;
+  std::uint32_t pass_row_ = 0;
+  std::size_t row_bytes_ = 0;  // of the current pass, without the filter byte
+  bool complete_ = false;
+};
+
+}  // namespace velmora::png_decode

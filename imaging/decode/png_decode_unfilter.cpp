@@ -1,0 +1,325 @@
+#include "imaging/decode/png_decode_unfilter.h"
+
+#include <cstring>
+
+#include "imaging/simd.h"
+
+#if VELMORA_X86_SIMD
+#include <tmmintrin.h>
+#endif
+
+namespace velmora::png_decode {
+
+namespace {
+
+enum Filter { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
+
+// One byte at a time: the portable path for every filter and distance, and
+// the vector build's path where it has nothing faster. The bytes one pixel
+// to the left are the zero bytes in front of the rows for the first pixel;
+// indexing from these pointers keeps the arithmetic in range (dst[i - bpp]
+// would wrap the unsigned index).
+void UnfilterBytes(int filter, const std::uint8_t* __restrict src, std::uint8_t* __restrict dst,
+                   const std::uint8_t* __restrict prev, std::size_t length, std::size_t bpp) {
+  const std::uint8_t* left = dst - bpp;
+  const std::uint8_t* prev_left = prev - bpp;
+  switch (filter) {
+    case kSub:
+      for (std::size_t i = 0; i < length; ++i) dst[i] = static_cast<std::uint8_t>(src[i] + left[i]);
+      break;
+    case kUp:
+      for (std::size_t i = 0; i < length; ++i) dst[i] = static_cast<std::uint8_t>(src[i] + prev[i]);
+      break;
+    case kAverage:
+      for (std::size_t i = 0; i < length; ++i) {
+        dst[i] = static_cast<std::uint8_t>(src[i] + ((left[i] + prev[i]) >> 1));
+      }
+      break;
+    case kPaeth:
+      for (std::size_t i = 0; i < length; ++i) {
+        const int a = left[i], b = prev[i], c = prev_left[i];
+        const int pa = b > c ? b - c : c - b;
+        const int pb = a > c ? a - c : c - a;
+        const int pc = (a + b - 2 * c) < 0 ? -(a + b - 2 * c) : (a + b - 2 * c);
+        const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        dst[i] = static_cast<std::uint8_t>(src[i] + pred);
+      }
+      break;
+    default:
+      std::memcpy(dst, src, length);
+      break;
+  }
+}
+
+#if VELMORA_X86_SIMD
+inline __m128i Load16(const std::uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store16(std::uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// One pixel of BPP bytes (3 to 8) in the low bytes of a register, loaded and
+// stored as 4 or 8 bytes: the bytes past the pixel belong to the next pixel
+// or to the slack after the row, and a store's are overwritten by the next
+// pixel's.
+template <std::size_t BPP>
+inline __m128i LoadPixel(const std::uint8_t* p) {
+  if constexpr (BPP <= 4) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+  } else {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  }
+}
+template <std::size_t BPP>
+inline void StorePixel(std::uint8_t* p, __m128i v) {
+  if constexpr (BPP <= 4) {
+    const std::int32_t bits = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &bits, 4);
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+  }
+}
+
+void UnfilterUp(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
+                std::size_t length) {
+  for (std::size_t i = 0; i < length; i += 16) {
+    Store16(dst + i, _mm_add_epi8(Load16(src + i), Load16(prev + i)));
+  }
+}
+
+// Average and Paeth for pixels of 3 to 8 bytes: each pixel depends on the
+// one to its left, so the work goes one pixel per step with the pixel's
+// bytes side by side in one register.
+template <std::size_t BPP>
+void UnfilterAverage(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
+                     std::size_t length) {
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i a = _mm_setzero_si128();  // the unfiltered pixel to the left
+  for (std::size_t i = 0; i < length; i += BPP) {
+    const __m128i b = LoadPixel<BPP>(prev + i);
+    // avg_epu8 rounds up; take the dropped bit back off to round down.
+    const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    a = _mm_add_epi8(LoadPixel<BPP>(src + i), avg);
+    StorePixel<BPP>(dst + i, a);
+  }
+}
+
+// Paeth in 16-bit lanes, arranged so that the chain from one pixel to the
+// next is short: |b - c| needs no left pixel, and the new pixel stays in
+// 16-bit lanes, its sum wrapped to a byte by a mask.
+template <std::size_t BPP>
+__attribute__((target("ssse3"))) void UnfilterPaeth(const std::uint8_t* src, std::uint8_t* dst,
+                                                    const std::uint8_t* prev, std::size_t length) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
+  __m128i a = zero;  // left, above, above-left, widened
+  __m128i c = zero;
+  for (std::size_t i = 0; i < length; i += BPP) {
+    const __m128i b = _mm_unpacklo_epi8(LoadPixel<BPP>(prev + i), zero);
+    const __m128i x = _mm_unpacklo_epi8(LoadPixel<BPP>(src + i), zero);
+    const __m128i b_c = _mm_sub_epi16(b, c);  // p - a
+    const __m128i pa = _mm_abs_epi16(b_c);
+    const __m128i a_c = _mm_sub_epi16(a, c);  // p - b
+    const __m128i pb = _mm_abs_epi16(a_c);
+    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(a_c, b_c));  // p - c
+    // a when pa <= pb and pa <= pc; else b when pb <= pc; else c.
+    const __m128i not_b = _mm_cmpgt_epi16(pb, pc);
+    const __m128i b_or_c = _mm_or_si128(_mm_and_si128(not_b, c), _mm_andnot_si128(not_b, b));
+    const __m128i not_a = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i pred = _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
+    a = _mm_and_si128(_mm_add_epi16(x, pred), low_byte);
+    StorePixel<BPP>(dst + i, _mm_packus_epi16(a, a));
+    c = b;
+  }
+}
+
+// Two Paeth rows at once, for pixels of 3 or 4 bytes: the lower four 16-bit
+// lanes make row 1's pixel k, the upper four row 2's pixel k - 1, whose
+// pixels above and above-left are row 1's results of the last two steps.
+// The two chains run side by side in the same instructions, so each step
+// makes two pixels for the time of one.
+template <std::size_t BPP>
+__attribute__((target("ssse3"))) void UnfilterPaethTwo(const std::uint8_t* src1,
+                                                       const std::uint8_t* src2, std::uint8_t* dst1,
+                                                       std::uint8_t* dst2, const std::uint8_t* prev,
+                                                       std::size_t length) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
+  __m128i x = zero;      // the last step's pixels: left of this step's
+  __m128i above = zero;  // the last step's pixels above: above-left of this step's
+  // One step past row 1's end, for row 2's last pixel; row 1's extra pixel
+  // lands in the slack after its row. Row 2 has no pixel left of its first:
+  // the first step's upper lanes work on zeros and make zero.
+  for (std::size_t i = 0; i <= length; i += BPP) {
+    const __m128i a = x;
+    const __m128i c = above;
+    const __m128i b = _mm_unpacklo_epi64(_mm_unpacklo_epi8(LoadPixel<BPP>(prev + i), zero), x);
+    const __m128i in2 = i > 0 ? _mm_unpacklo_epi8(LoadPixel<BPP>(src2 + i - BPP), zero) : zero;
+    const __m128i in = _mm_unpacklo_epi64(_mm_unpacklo_epi8(LoadPixel<BPP>(src1 + i), zero), in2);
+    const __m128i b_c = _mm_sub_epi16(b, c);
+    const __m128i pa = _mm_abs_epi16(b_c);
+    const __m128i a_c = _mm_sub_epi16(a, c);
+    const __m128i pb = _mm_abs_epi16(a_c);
+    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(a_c, b_c));
+    const __m128i not_b = _mm_cmpgt_epi16(pb, pc);
+    const __m128i b_or_c = _mm_or_si128(_mm_and_si128(not_b, c), _mm_andnot_si128(not_b, b));
+    const __m128i not_a = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i pred = _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
+    x = _mm_and_si128(_mm_add_epi16(in, pred), low_byte);
+    above = b;
+    const __m128i bytes = _mm_packus_epi16(x, x);
+    StorePixel<BPP>(dst1 + i, bytes);
+    if (i > 0) StorePixel<BPP>(dst2 + i - BPP, _mm_srli_si128(bytes, 4));
+  }
+}
+
+// Sub as a running sum over whole registers: within a block of pixels each
+// pixel gets the sum of those before it by shifted adds, then the last pixel
+// of the block before is added to all. Blocks are 16 bytes, or 12 for pixel
+// distances 3 and 6 (4 and 2 pixels); each stores 16 bytes, the bytes past
+// the block overwritten by the next one or lying in the slack after the row.
+template <std::size_t BPP>
+__attribute__((target("ssse3"))) void UnfilterSubSums(const std::uint8_t* src, std::uint8_t* dst,
+                                                      std::size_t length) {
+  constexpr std::size_t kBlock = (BPP == 3 || BPP == 6) ? 12 : 16;
+  // Each byte of the block takes the byte of the block's last pixel at its
+  // own place in the pixel.
+  alignas(16) std::uint8_t spread[16];
+  for (std::size_t i = 0; i < 16; ++i) {
+    spread[i] = static_cast<std::uint8_t>(kBlock - BPP + i % BPP);
+  }
+  const __m128i last_pixel = _mm_load_si128(reinterpret_cast<const __m128i*>(spread));
+  __m128i carry = _mm_setzero_si128();
+  for (std::size_t i = 0; i < length; i += kBlock) {
+    __m128i x = Load16(src + i);
+    // Shifts of 1, 2, 4, 8 pixels' bytes, as far as the block reaches.
+    if constexpr (BPP == 1) x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+    if constexpr (BPP <= 2) x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+    if constexpr (BPP == 3) x = _mm_add_epi8(x, _mm_slli_si128(x, 3));
+    if constexpr (BPP == 1 || BPP == 2 || BPP == 4) x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+    if constexpr (BPP == 3 || BPP == 6) x = _mm_add_epi8(x, _mm_slli_si128(x, 6));
+    if constexpr (BPP != 3 && BPP != 6) x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+    x = _mm_add_epi8(x, carry);
+    Store16(dst + i, x);
+    carry = _mm_shuffle_epi8(x, last_pixel);
+  }
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+// The vector paths; false where they have none for this filter and distance.
+bool UnfilterVector(int filter, const std::uint8_t* src, std::uint8_t* dst,
+                    const std::uint8_t* prev, std::size_t length, std::size_t bpp) {
+  if (filter == kUp) {
+    UnfilterUp(src, dst, prev, length);
+    return true;
+  }
+  if (filter == kSub) {
+    if (!HasSsse3()) return false;
+    switch (bpp) {
+      case 1:
+        UnfilterSubSums<1>(src, dst, length);
+        return true;
+      case 2:
+        UnfilterSubSums<2>(src, dst, length);
+        return true;
+      case 3:
+        UnfilterSubSums<3>(src, dst, length);
+        return true;
+      case 4:
+        UnfilterSubSums<4>(src, dst, length);
+        return true;
+      case 6:
+        UnfilterSubSums<6>(src, dst, length);
+        return true;
+      case 8:
+        UnfilterSubSums<8>(src, dst, length);
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (filter == kAverage) {
+    switch (bpp) {
+      case 3:
+        UnfilterAverage<3>(src, dst, prev, length);
+        return true;
+      case 4:
+        UnfilterAverage<4>(src, dst, prev, length);
+        return true;
+      case 6:
+        UnfilterAverage<6>(src, dst, prev, length);
+        return true;
+      case 8:
+        UnfilterAverage<8>(src, dst, prev, length);
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (!HasSsse3()) return false;
+  switch (bpp) {
+    case 3:
+      UnfilterPaeth<3>(src, dst, prev, length);
+      return true;
+    case 4:
+      UnfilterPaeth<4>(src, dst, prev, length);
+      return true;
+    case 6:
+      UnfilterPaeth<6>(src, dst, prev, length);
+      return true;
+    case 8:
+      UnfilterPaeth<8>(src, dst, prev, length);
+      return true;
+    default:
+      return false;
+  }
+}
+#endif  // VELMORA_X86_SIMD
+
+}  // namespace
+
+bool UnfiltersPaethPairs(std::size_t bpp) {
+#if VELMORA_X86_SIMD
+  return (bpp == 3 || bpp == 4) && HasSsse3();
+#else
+  (void)bpp;
+  return false;
+#endif
+}
+
+void UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst1,
+                       std::uint8_t* dst2, const std::uint8_t* prev, std::size_t length,
+                       std::size_t bpp) {
+#if VELMORA_X86_SIMD
+  if (bpp == 3) {
+    UnfilterPaethTwo<3>(src1, src2, dst1, dst2, prev, length);
+  } else {
+    UnfilterPaethTwo<4>(src1, src2, dst1, dst2, prev, length);
+  }
+#else
+  (void)src1, (void)src2, (void)dst1, (void)dst2, (void)prev, (void)length, (void)bpp;
+#endif
+}
+
+bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
+              std::size_t length, std::size_t bpp) {
+  if (filter > kPaeth) return false;
+  if (filter == kNone) {
+    std::memcpy(dst, src, length);
+    return true;
+  }
+#if VELMORA_X86_SIMD
+  if (UnfilterVector(filter, src, dst, prev, length, bpp)) return true;
+#endif
+  UnfilterBytes(filter, src, dst, prev, length, bpp);
+  return true;
+}
+
+}  // namespace velmora::png_decode
