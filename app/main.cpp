@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     return kExitBadCommandLine;
   }
   app.setWindowIcon(velmora::AppIcon());
-  TForm1 Form1(dialogs);  // closing it ends the event loop with code 0
+  velmora::TForm1 Form1(dialogs);  // closing it ends the event loop with code 0
   Form1.show();
   // Once the window is up, so that a failure's box has it as its owner.
   QTimer::singleShot(0, &Form1, [&] { Form1.StartWith(start.request); });

@@ -108,5 +108,3 @@ class TForm1 : public QMainWindow {
 };
 
 }  // namespace velmora
-
-using velmora::TForm1;
