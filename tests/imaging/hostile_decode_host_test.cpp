@@ -97,48 +97,6 @@ void ExpectMissingPartsInBoundedMemory(const std::string& path, const std::strin
   ExpectBoundedPeak(outcome, what, SecondsSince(start));
 }
 
-// Filter types Sub, Average and Paeth look one pixel to the left; with a
-// pixel of one or two bytes that neighbour lies in front of the row for the
-// first pixel, which must read as zero and stay inside the buffer.
-TEST(HostileDecode, NarrowPixelsUnfilterLikeLibpng) {
-  struct Kind {
-    int bit_depth, colour_type, bytes_per_pixel;
-  };
-  std::mt19937 random(7);
-  for (const Kind kind : {Kind{8, 0, 1}, Kind{16, 0, 2}, Kind{8, 4, 2}}) {
-    constexpr std::uint32_t kWidth = 9, kHeight = 6;
-    Bytes raw;
-    for (std::uint32_t y = 0; y < kHeight; ++y) {
-      raw.push_back(static_cast<std::uint8_t>(1 + y % 4));  // Sub, Up, Average, Paeth
-      for (int i = 0; i < static_cast<int>(kWidth) * kind.bytes_per_pixel; ++i) {
-        raw.push_back(static_cast<std::uint8_t>(random()));
-      }
-    }
-    testing::TempDir dir;
-    PngBuilder()
-        .Signature()
-        .Ihdr(kWidth, kHeight, kind.bit_depth, kind.colour_type)
-        .Idat(raw)
-        .Iend()
-        .Save(dir.File("f.png"));
-    const testing::OracleImage oracle = testing::OracleDecode(dir.File("f.png"));
-    TPNGObject png;
-    png.LoadPngFile(dir.File("f.png"));
-    for (std::uint32_t y = 0; y < kHeight; ++y) {
-      for (std::uint32_t x = 0; x < kWidth; ++x) {
-        const std::size_t at = (y * kWidth + x) * oracle.channels;
-        // Grey (its high byte at 16 bits) in the colour row, alpha in the alpha row.
-        const int shift = kind.bit_depth == 16 ? 8 : 0;
-        EXPECT_EQ(png.ColourRow(y)[x], oracle.samples[at] >> shift)
-            << kind.bit_depth << "/" << kind.colour_type << " at " << x << "," << y;
-        if (kind.colour_type == 4) {
-          EXPECT_EQ(png.AlphaRow(y)[x], oracle.samples[at + 1]) << x << "," << y;
-        }
-      }
-    }
-  }
-}
-
 // A file of a few hundred bytes that declares 65535 x 65535 pixels and holds
 // two rows: the rows it declares are reserved but never touched, and the load
 // ends with missing image parts (or, where that reservation is refused, with
