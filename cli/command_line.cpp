@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <CLI/CLI.hpp>
+
 #include "core/version.h"
 
 namespace velmora::cli {
@@ -12,67 +14,89 @@ CommandLine Bad(std::string problem) {
   return result;
 }
 
-// "--h TEXT" or "--h=TEXT": sets `value` and advances `i` past what it used.
-bool TakeOption(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
-                std::string& value, std::string& problem) {
-  const std::string& arg = args[i];
-  if (arg == name) {
-    if (i + 1 >= args.size()) {
-      problem = name + " needs a value";
-      return true;
+// What the parser found, before it is checked and turned into a request.
+struct Parsed {
+  ExportRequest request;
+  std::string atlas_name;
+  bool check = false;
+  std::vector<std::string> positional;
+};
+
+// The option table: one line per option. Each takes "--name VALUE" or
+// "--name=VALUE"; the last one given wins.
+void AddOptions(CLI::App& app, Parsed& parsed) {
+  ExportRequest& request = parsed.request;
+  app.add_option("--h", request.count_h_text);
+  app.add_option("--v", request.count_v_text);
+  app.add_option("--atlas", parsed.atlas_name);
+  app.add_flag("--check", parsed.check);
+  app.add_option("files", parsed.positional);
+}
+
+// The parser's own text for what it refused, in this program's words where
+// the user would otherwise read its inner names.
+std::string ProblemOf(const CLI::ParseError& error, const std::vector<std::string>& args) {
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    for (const std::string& arg : args) {
+      if (arg == "--") break;
+      if (arg.size() >= 2 && arg[0] == '-') {
+        const std::string name = arg.substr(0, arg.find('='));
+        if (name != "--h" && name != "--v" && name != "--atlas" && name != "--check") {
+          return "unknown option " + arg;
+        }
+      }
     }
-    value = args[++i];
-    return true;
   }
-  if (arg.rfind(name + "=", 0) == 0) {
-    value = arg.substr(name.size() + 1);
-    return true;
+  const std::string text = error.what();
+  // "--h: 1 required TEXT missing" and the like name the option first.
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    const std::size_t colon = text.find(':');
+    if (colon != std::string::npos) return text.substr(0, colon) + " needs a value";
   }
-  return false;
+  return text;
+}
+
+// "--help" and "--version" win over everything before "--", as they did
+// before the rest of a command line is read.
+std::optional<CommandLine::Kind> AskedForText(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help") return CommandLine::Kind::kHelp;
+    if (arg == "--version") return CommandLine::Kind::kVersion;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 CommandLine ReadCommandLine(const std::vector<std::string>& args) {
-  CommandLine result;
-  std::vector<std::string> positional;
-  bool options_ended = false;
-  bool check = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    if (arg == "--check") {
-      check = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "--version") {
-      result.kind = arg == "--help" ? CommandLine::Kind::kHelp : CommandLine::Kind::kVersion;
-      return result;
-    }
-    std::string problem;
-    std::string atlas_name;
-    if (TakeOption(args, i, "--h", result.request.count_h_text, problem) ||
-        TakeOption(args, i, "--v", result.request.count_v_text, problem)) {
-      if (!problem.empty()) return Bad(problem);
-      continue;
-    }
-    if (TakeOption(args, i, "--atlas", atlas_name, problem)) {
-      if (!problem.empty()) return Bad(problem);
-      const std::optional<AtlasFormat> format = AtlasFormatNamed(atlas_name);
-      if (!format) return Bad("unknown atlas format \"" + atlas_name + "\" (json or godot)");
-      result.request.atlas = *format;
-      continue;
-    }
-    return Bad("unknown option " + arg);
+  if (const std::optional<CommandLine::Kind> kind = AskedForText(args)) {
+    CommandLine result;
+    result.kind = *kind;
+    return result;
   }
-  const std::size_t needed = check ? 2 : 3;
+  CLI::App app("velmora-export", "velmora-export");
+  app.set_help_flag();
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  Parsed parsed;
+  AddOptions(app, parsed);
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    return Bad(ProblemOf(error, args));
+  }
+
+  CommandLine result;
+  result.request = parsed.request;
+  if (!parsed.atlas_name.empty() || app.count("--atlas") != 0) {
+    const std::optional<AtlasFormat> format = AtlasFormatNamed(parsed.atlas_name);
+    if (!format) return Bad("unknown atlas format \"" + parsed.atlas_name + "\" (json or godot)");
+    result.request.atlas = *format;
+  }
+  const std::vector<std::string>& positional = parsed.positional;
+  const std::size_t needed = parsed.check ? 2 : 3;
   if (positional.size() < needed) {
     static const char* const kNames[] = {"SHEET", "SCENARIO", "FOLDER"};
     return Bad(std::string("missing ") + kNames[positional.size()]);
@@ -80,7 +104,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
   if (positional.size() > 3) return Bad("unexpected argument " + positional[3]);
   result.request.sheet = positional[0];
   result.request.scenario = positional[1];
-  if (check) {
+  if (parsed.check) {
     // The check writes nothing, so a FOLDER is left alone.
     result.kind = CommandLine::Kind::kCheck;
     return result;
@@ -91,7 +115,6 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
   result.request.folder = positional[2];
   return result;
 }
-
 std::string HelpText() {
   return std::string(kUsageLine) + "\n" + kCheckUsageLine +
          "\n"
