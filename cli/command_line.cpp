@@ -19,6 +19,10 @@ struct Parsed {
   ExportRequest request;
   std::string atlas_name;
   bool check = false;
+  std::string batch_file;
+  int threads = 0;
+  bool force = false;
+  bool watch = false;
   std::vector<std::string> positional;
 };
 
@@ -29,19 +33,26 @@ void AddOptions(CLI::App& app, Parsed& parsed) {
   app.add_option("--h", request.count_h_text);
   app.add_option("--v", request.count_v_text);
   app.add_option("--atlas", parsed.atlas_name);
+  app.add_option("--fps", request.fps)->check(CLI::Range(kLeastFps, kMostFps));
+  app.add_option("--atlas-prefix", request.atlas_prefix);
   app.add_flag("--check", parsed.check);
+  app.add_option("--batch", parsed.batch_file);
+  app.add_option("-j,--jobs", parsed.threads)->check(CLI::Range(1, 1024));
+  app.add_flag("--force", parsed.force);
+  app.add_flag("--watch", parsed.watch);
   app.add_option("files", parsed.positional);
 }
 
 // The parser's own text for what it refused, in this program's words where
 // the user would otherwise read its inner names.
-std::string ProblemOf(const CLI::ParseError& error, const std::vector<std::string>& args) {
+std::string ProblemOf(const CLI::App& app, const CLI::ParseError& error,
+                      const std::vector<std::string>& args) {
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
     for (const std::string& arg : args) {
       if (arg == "--") break;
       if (arg.size() >= 2 && arg[0] == '-') {
         const std::string name = arg.substr(0, arg.find('='));
-        if (name != "--h" && name != "--v" && name != "--atlas" && name != "--check") {
+        if (!app.get_option_no_throw(name)) {
           return "unknown option " + arg;
         }
       }
@@ -85,17 +96,32 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& error) {
-    return Bad(ProblemOf(error, args));
+    return Bad(ProblemOf(app, error, args));
   }
 
   CommandLine result;
   result.request = parsed.request;
   if (!parsed.atlas_name.empty() || app.count("--atlas") != 0) {
     const std::optional<AtlasFormat> format = AtlasFormatNamed(parsed.atlas_name);
-    if (!format) return Bad("unknown atlas format \"" + parsed.atlas_name + "\" (json or godot)");
+    if (!format)
+      return Bad("unknown atlas format \"" + parsed.atlas_name +
+                 "\" (json, aseprite, godot or none)");
     result.request.atlas = *format;
+    result.request.remove_other_atlases = *format == AtlasFormat::kNone;
   }
   const std::vector<std::string>& positional = parsed.positional;
+  result.threads = parsed.threads;
+  result.force = parsed.force;
+  result.watch = parsed.watch;
+  if (app.count("--batch") != 0) {
+    if (parsed.batch_file.empty()) return Bad("FILE of --batch is empty");
+    if (parsed.check) return Bad("--check and --batch cannot go together");
+    if (!positional.empty()) return Bad("unexpected argument " + positional[0]);
+    result.kind = CommandLine::Kind::kBatch;
+    result.batch_file = parsed.batch_file;
+    return result;
+  }
+  if (parsed.check && parsed.watch) return Bad("--check and --watch cannot go together");
   const std::size_t needed = parsed.check ? 2 : 3;
   if (positional.size() < needed) {
     static const char* const kNames[] = {"SHEET", "SCENARIO", "FOLDER"};
@@ -116,7 +142,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
   return result;
 }
 std::string HelpText() {
-  return std::string(kUsageLine) + "\n" + kCheckUsageLine +
+  return std::string(kUsageLine) + "\n" + kCheckUsageLine + "\n" + kBatchUsageLine +
          "\n"
          "\n"
          "Cuts SHEET (a PNG sprite sheet) into H x V equal cells and writes dance.png\n"
@@ -126,10 +152,29 @@ std::string HelpText() {
          "  --h TEXT        cells across the sheet (default 1; decimal or hexadecimal: $10)\n"
          "  --v TEXT        cells down the sheet (default 1)\n"
          "  --atlas FORMAT  also describe dance.png for game engines: json writes\n"
-         "                  dance.json (Phaser, PixiJS), godot writes dance.tres (Godot 4)\n"
+         "                  dance.json (Phaser's load.atlas, PixiJS), aseprite writes\n"
+         "                  dance.json keyed by frame index with one tag per line\n"
+         "                  (Phaser's createFromAseprite, PixiJS), godot writes\n"
+         "                  dance.tres (Godot 4); none removes an earlier atlas\n"
+         "  --fps N         the atlas's animation speed, 1 to 60 frames a second\n"
+         "                  (default 8): each frame's duration, Godot's speed\n"
+         "  --atlas-prefix TEXT\n"
+         "                  put TEXT before every frame and animation name of the\n"
+         "                  JSON atlases, so that several sheets share one game\n"
          "  --check         write nothing; print how the export reads each line of\n"
          "                  SCENARIO (N: ok NAME, N: skipped or N: error: REASON, N\n"
          "                  counted from 1) and exit with the code the export would give\n"
+         "  --batch FILE    run the jobs of FILE, a JSON file {\"jobs\": [...]}: each job\n"
+         "                  an object with \"sheet\", \"scenario\", \"folder\", \"h\", \"v\"\n"
+         "                  and optionally \"atlas\", \"fps\", \"prefix\" (paths relative\n"
+         "                  to FILE; a missing folder is made); prints one line per job\n"
+         "                  and exits with the highest exit code of its jobs. A job\n"
+         "                  whose inputs and options have not changed since its last\n"
+         "                  export is up to date and skipped\n"
+         "  -j, --jobs N    run N jobs at once (default: one per processor)\n"
+         "  --force         export every job, up to date or not\n"
+         "  --watch         after exporting, export again whenever an input changes\n"
+         "                  (the sheet, the scenario, the batch file), until interrupted\n"
          "  --help          show this text\n"
          "  --version       show the version\n"
          "\n"
