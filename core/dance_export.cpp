@@ -127,6 +127,7 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   }
 
   ExportOutcome done;
+  dance.SetCompressionLevel(9);
   done.detail = WriteDanceFiles(inputs, dance, atlas);
   const std::string limits =
       TextureLimitNotes(plan.dance_width, plan.dance_height, grid.cell_height);
