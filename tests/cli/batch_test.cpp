@@ -28,7 +28,7 @@ using testing::ReadText;
 using testing::TempDir;
 using testing::WriteText;
 
-testing::ProgramEnd Run(const std::vector<std::string>& args) {
+testing::ProgramEnd RunProgram(const std::vector<std::string>& args) {
   const testing::ProgramEnd end = testing::RunProgramToEnd(VELMORA_EXPORT_BINARY, args);
   EXPECT_FALSE(end.timed_out) << "velmora-export did not end in time";
   return end;
@@ -77,14 +77,14 @@ constexpr char kTwoJobs[] = R"({"jobs": [
 
 TEST_F(BatchTest, UpToDateJobsAreSkippedUntilAnInputChangesOrForce) {
   Batch(kTwoJobs);
-  testing::ProgramEnd run = Run({"--batch", batch_, "-j", "2"});
+  testing::ProgramEnd run = RunProgram({"--batch", batch_, "-j", "2"});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(SortedLines(run.out), (std::vector<std::string>{"out/run: done", "out/walk: done"}));
   EXPECT_EQ(ReadText(dir_.File("out/walk/dance.txt")), "walk\r\n");
   EXPECT_EQ(ReadText(dir_.File("out/run/dance.txt")), "run\r\n");
   EXPECT_NE(ReadText(dir_.File("out/walk/dance.json")).find("\"duration\":83"), std::string::npos);
 
-  run = Run({"--batch", batch_});
+  run = RunProgram({"--batch", batch_});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(SortedLines(run.out),
             (std::vector<std::string>{"out/run: up to date", "out/walk: up to date"}));
@@ -92,17 +92,17 @@ TEST_F(BatchTest, UpToDateJobsAreSkippedUntilAnInputChangesOrForce) {
   // A changed scenario, a removed output, changed options: exported again.
   WriteText(dir_.File("walk.txt"), "stroll 0 1 2 3 4 5 6 7\r\n");
   std::filesystem::remove(dir_.File("out/run/dance.png"));
-  run = Run({"--batch", batch_, "-j1"});
+  run = RunProgram({"--batch", batch_, "-j1"});
   EXPECT_EQ(SortedLines(run.out), (std::vector<std::string>{"out/run: done", "out/walk: done"}));
   EXPECT_EQ(ReadText(dir_.File("out/walk/dance.txt")), "stroll\r\n");
   std::string changed = kTwoJobs;
   changed.replace(changed.find("\"fps\": 12"), 9, "\"fps\": 24");
   Batch(changed);
-  run = Run({"--batch", batch_});
+  run = RunProgram({"--batch", batch_});
   EXPECT_EQ(SortedLines(run.out),
             (std::vector<std::string>{"out/run: up to date", "out/walk: done"}));
 
-  run = Run({"--batch", batch_, "--force"});
+  run = RunProgram({"--batch", batch_, "--force"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(SortedLines(run.out), (std::vector<std::string>{"out/run: done", "out/walk: done"}));
 }
@@ -115,7 +115,7 @@ TEST_F(BatchTest, ExitsWithTheWorstExitCodeOfItsJobs) {
     {"sheet": "sheet.png", "scenario": "walk.txt", "folder": "c", "h": 0, "v": 2},
     {"sheet": "missing.png", "scenario": "walk.txt", "folder": "d", "h": 4, "v": 2}
   ]})");
-  const testing::ProgramEnd run = Run({"--batch", batch_});
+  const testing::ProgramEnd run = RunProgram({"--batch", batch_});
   EXPECT_EQ(run.code, 4);
   const std::vector<std::string> lines = SortedLines(run.out);
   ASSERT_EQ(lines.size(), 4u) << run.out;
@@ -151,16 +151,16 @@ TEST_F(BatchTest, AMalformedFileNamesTheJobAndField) {
   };
   for (const auto& c : cases) {
     Batch(c.text);
-    const testing::ProgramEnd run = Run({"--batch", batch_});
+    const testing::ProgramEnd run = RunProgram({"--batch", batch_});
     EXPECT_EQ(run.code, 2) << c.text;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(batch_ + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir_.File("a")));
   }
-  const testing::ProgramEnd missing = Run({"--batch", dir_.File("none.json")});
+  const testing::ProgramEnd missing = RunProgram({"--batch", dir_.File("none.json")});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_EQ(Run({"--batch", batch_, dir_.File("sheet.png")}).code, 2);
+  EXPECT_EQ(RunProgram({"--batch", batch_, dir_.File("sheet.png")}).code, 2);
 }
 
 // velmora-export --watch running in the background, its output captured in
@@ -255,9 +255,12 @@ TEST_F(BatchTest, WatchWithABatchExportsTheJobWhoseInputChanged) {
       << watching.ErrSoFar();
   ASSERT_TRUE(WaitUntil([&] { return Count(watching.ErrSoFar(), "watching") == 1; }));
   WriteText(dir_.File("run.txt"), "sprint 7 6 5 4 3 2 1 0\r\n");
-  ASSERT_TRUE(WaitUntil([&] { return Count(watching.OutSoFar(), "up to date") == 1; }))
-      << watching.OutSoFar();
-  EXPECT_EQ(Count(watching.OutSoFar(), "out/run: done"), 2u);
+  // The second run: the changed job exported, the other one up to date.
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string out = watching.OutSoFar();
+    return Count(out, "out/run: done") == 2 && Count(out, "out/walk: up to date") == 1;
+  })) << watching.OutSoFar();
+  EXPECT_EQ(Count(watching.OutSoFar(), "out/walk: done"), 1u);
   EXPECT_EQ(ReadText(dir_.File("out/run/dance.txt")), "sprint\r\n");
 }
 
