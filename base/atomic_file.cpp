@@ -160,11 +160,18 @@ void AtomicFile::Write(const void* data, std::size_t size) {
 }
 
 void AtomicFile::Commit() {
+  Finish();
+  Publish();
+}
+
+void AtomicFile::Finish() {
+  if (finished_) return;
   if (temp_path_.empty()) {
     // Written in place: a device or a FIFO has nothing to flush to a disk.
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) throw Failure(kWriteFailureText);
+    finished_ = true;
     return;
   }
   // The earlier file's owner stays where the system allows it (root replacing
@@ -182,6 +189,11 @@ void AtomicFile::Commit() {
     Discard();
     throw Failure(kWriteFailureText);
   }
+  finished_ = true;
+}
+
+void AtomicFile::Publish() {
+  if (temp_path_.empty()) return;  // written in place, or published already
   if (std::rename(temp_path_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
     Discard();

@@ -33,6 +33,13 @@ class AtomicFile {
   // create-failure text.
   void Commit();
 
+  // Commit in two steps, so that several files can be written whole before
+  // any of them replaces its target: Finish flushes and closes the
+  // temporary file (the write-failure text when that fails), Publish renames
+  // it over the target (the create-failure text). Publish needs Finish.
+  void Finish();
+  void Publish();
+
   // Test seam: while set, writes fail with ENOSPC once this many bytes have
   // been written to any AtomicFile (simulates a full disk). Cleared by the guard.
   class WriteLimitForTesting {
@@ -63,6 +70,7 @@ class AtomicFile {
   std::string temp_path_;  // empty when written in place
   int temp_place_ = -1;    // in the table of temporary files
   int fd_ = -1;
+  bool finished_ = false;
   // What the new file takes over at Commit.
   mode_t mode_ = 0;
   bool has_earlier_ = false;

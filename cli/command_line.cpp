@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <CLI/CLI.hpp>
+
 #include "core/version.h"
 
 namespace velmora::cli {
@@ -12,67 +14,115 @@ CommandLine Bad(std::string problem) {
   return result;
 }
 
-// "--h TEXT" or "--h=TEXT": sets `value` and advances `i` past what it used.
-bool TakeOption(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
-                std::string& value, std::string& problem) {
-  const std::string& arg = args[i];
-  if (arg == name) {
-    if (i + 1 >= args.size()) {
-      problem = name + " needs a value";
-      return true;
+// What the parser found, before it is checked and turned into a request.
+struct Parsed {
+  ExportRequest request;
+  std::string atlas_name;
+  bool check = false;
+  std::string batch_file;
+  int threads = 0;
+  bool force = false;
+  bool watch = false;
+  std::vector<std::string> positional;
+};
+
+// The option table: one line per option. Each takes "--name VALUE" or
+// "--name=VALUE"; the last one given wins.
+void AddOptions(CLI::App& app, Parsed& parsed) {
+  ExportRequest& request = parsed.request;
+  app.add_option("--h", request.count_h_text);
+  app.add_option("--v", request.count_v_text);
+  app.add_option("--atlas", parsed.atlas_name);
+  app.add_option("--fps", request.fps)->check(CLI::Range(kLeastFps, kMostFps));
+  app.add_option("--atlas-prefix", request.atlas_prefix);
+  app.add_flag("--check", parsed.check);
+  app.add_option("--batch", parsed.batch_file);
+  app.add_option("-j,--jobs", parsed.threads)->check(CLI::Range(1, 1024));
+  app.add_flag("--force", parsed.force);
+  app.add_flag("--watch", parsed.watch);
+  app.add_option("files", parsed.positional);
+}
+
+// The parser's own text for what it refused, in this program's words where
+// the user would otherwise read its inner names.
+std::string ProblemOf(const CLI::App& app, const CLI::ParseError& error,
+                      const std::vector<std::string>& args) {
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    for (const std::string& arg : args) {
+      if (arg == "--") break;
+      if (arg.size() >= 2 && arg[0] == '-') {
+        const std::string name = arg.substr(0, arg.find('='));
+        if (!app.get_option_no_throw(name)) {
+          return "unknown option " + arg;
+        }
+      }
     }
-    value = args[++i];
-    return true;
   }
-  if (arg.rfind(name + "=", 0) == 0) {
-    value = arg.substr(name.size() + 1);
-    return true;
+  const std::string text = error.what();
+  // "--h: 1 required TEXT missing" and the like name the option first.
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    const std::size_t colon = text.find(':');
+    if (colon != std::string::npos) return text.substr(0, colon) + " needs a value";
   }
-  return false;
+  return text;
+}
+
+// "--help" and "--version" win over everything before "--", as they did
+// before the rest of a command line is read.
+std::optional<CommandLine::Kind> AskedForText(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help") return CommandLine::Kind::kHelp;
+    if (arg == "--version") return CommandLine::Kind::kVersion;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 CommandLine ReadCommandLine(const std::vector<std::string>& args) {
-  CommandLine result;
-  std::vector<std::string> positional;
-  bool options_ended = false;
-  bool check = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      positional.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    if (arg == "--check") {
-      check = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "--version") {
-      result.kind = arg == "--help" ? CommandLine::Kind::kHelp : CommandLine::Kind::kVersion;
-      return result;
-    }
-    std::string problem;
-    std::string atlas_name;
-    if (TakeOption(args, i, "--h", result.request.count_h_text, problem) ||
-        TakeOption(args, i, "--v", result.request.count_v_text, problem)) {
-      if (!problem.empty()) return Bad(problem);
-      continue;
-    }
-    if (TakeOption(args, i, "--atlas", atlas_name, problem)) {
-      if (!problem.empty()) return Bad(problem);
-      const std::optional<AtlasFormat> format = AtlasFormatNamed(atlas_name);
-      if (!format) return Bad("unknown atlas format \"" + atlas_name + "\" (json or godot)");
-      result.request.atlas = *format;
-      continue;
-    }
-    return Bad("unknown option " + arg);
+  if (const std::optional<CommandLine::Kind> kind = AskedForText(args)) {
+    CommandLine result;
+    result.kind = *kind;
+    return result;
   }
-  const std::size_t needed = check ? 2 : 3;
+  CLI::App app("velmora-export", "velmora-export");
+  app.set_help_flag();
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  Parsed parsed;
+  AddOptions(app, parsed);
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    return Bad(ProblemOf(app, error, args));
+  }
+
+  CommandLine result;
+  result.request = parsed.request;
+  if (!parsed.atlas_name.empty() || app.count("--atlas") != 0) {
+    const std::optional<AtlasFormat> format = AtlasFormatNamed(parsed.atlas_name);
+    if (!format)
+      return Bad("unknown atlas format \"" + parsed.atlas_name +
+                 "\" (json, aseprite, godot or none)");
+    result.request.atlas = *format;
+    result.request.remove_other_atlases = *format == AtlasFormat::kNone;
+  }
+  const std::vector<std::string>& positional = parsed.positional;
+  result.threads = parsed.threads;
+  result.force = parsed.force;
+  result.watch = parsed.watch;
+  if (app.count("--batch") != 0) {
+    if (parsed.batch_file.empty()) return Bad("FILE of --batch is empty");
+    if (parsed.check) return Bad("--check and --batch cannot go together");
+    if (!positional.empty()) return Bad("unexpected argument " + positional[0]);
+    result.kind = CommandLine::Kind::kBatch;
+    result.batch_file = parsed.batch_file;
+    return result;
+  }
+  if (parsed.check && parsed.watch) return Bad("--check and --watch cannot go together");
+  const std::size_t needed = parsed.check ? 2 : 3;
   if (positional.size() < needed) {
     static const char* const kNames[] = {"SHEET", "SCENARIO", "FOLDER"};
     return Bad(std::string("missing ") + kNames[positional.size()]);
@@ -80,7 +130,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
   if (positional.size() > 3) return Bad("unexpected argument " + positional[3]);
   result.request.sheet = positional[0];
   result.request.scenario = positional[1];
-  if (check) {
+  if (parsed.check) {
     // The check writes nothing, so a FOLDER is left alone.
     result.kind = CommandLine::Kind::kCheck;
     return result;
@@ -91,9 +141,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
   result.request.folder = positional[2];
   return result;
 }
-
 std::string HelpText() {
-  return std::string(kUsageLine) + "\n" + kCheckUsageLine +
+  return std::string(kUsageLine) + "\n" + kCheckUsageLine + "\n" + kBatchUsageLine +
          "\n"
          "\n"
          "Cuts SHEET (a PNG sprite sheet) into H x V equal cells and writes dance.png\n"
@@ -103,10 +152,29 @@ std::string HelpText() {
          "  --h TEXT        cells across the sheet (default 1; decimal or hexadecimal: $10)\n"
          "  --v TEXT        cells down the sheet (default 1)\n"
          "  --atlas FORMAT  also describe dance.png for game engines: json writes\n"
-         "                  dance.json (Phaser, PixiJS), godot writes dance.tres (Godot 4)\n"
+         "                  dance.json (Phaser's load.atlas, PixiJS), aseprite writes\n"
+         "                  dance.json keyed by frame index with one tag per line\n"
+         "                  (Phaser's createFromAseprite, PixiJS), godot writes\n"
+         "                  dance.tres (Godot 4); none removes an earlier atlas\n"
+         "  --fps N         the atlas's animation speed, 1 to 60 frames a second\n"
+         "                  (default 8): each frame's duration, Godot's speed\n"
+         "  --atlas-prefix TEXT\n"
+         "                  put TEXT before every frame and animation name of the\n"
+         "                  JSON atlases, so that several sheets share one game\n"
          "  --check         write nothing; print how the export reads each line of\n"
          "                  SCENARIO (N: ok NAME, N: skipped or N: error: REASON, N\n"
          "                  counted from 1) and exit with the code the export would give\n"
+         "  --batch FILE    run the jobs of FILE, a JSON file {\"jobs\": [...]}: each job\n"
+         "                  an object with \"sheet\", \"scenario\", \"folder\", \"h\", \"v\"\n"
+         "                  and optionally \"atlas\", \"fps\", \"prefix\" (paths relative\n"
+         "                  to FILE; a missing folder is made); prints one line per job\n"
+         "                  and exits with the highest exit code of its jobs. A job\n"
+         "                  whose inputs and options have not changed since its last\n"
+         "                  export is up to date and skipped\n"
+         "  -j, --jobs N    run N jobs at once (default: one per processor)\n"
+         "  --force         export every job, up to date or not\n"
+         "  --watch         after exporting, export again whenever an input changes\n"
+         "                  (the sheet, the scenario, the batch file), until interrupted\n"
          "  --help          show this text\n"
          "  --version       show the version\n"
          "\n"

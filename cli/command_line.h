@@ -12,6 +12,8 @@ inline constexpr char kUsageLine[] =
     "usage: velmora-export [--h TEXT] [--v TEXT] [--atlas FORMAT] SHEET SCENARIO FOLDER";
 inline constexpr char kCheckUsageLine[] =
     "       velmora-export --check [--h TEXT] [--v TEXT] SHEET SCENARIO";
+inline constexpr char kBatchUsageLine[] =
+    "       velmora-export --batch FILE [-j N] [--force] [--watch]";
 
 struct ExportRequest {
   std::string count_h_text = "1";
@@ -20,13 +22,21 @@ struct ExportRequest {
   std::string scenario;
   std::string folder;  // empty with --check
   AtlasFormat atlas = AtlasFormat::kNone;
+  int fps = kDefaultFps;
+  std::string atlas_prefix;
+  bool remove_other_atlases = false;  // --atlas none
 };
 
 struct CommandLine {
-  enum class Kind { kExport, kCheck, kHelp, kVersion, kBad };
+  enum class Kind { kExport, kCheck, kBatch, kHelp, kVersion, kBad };
   Kind kind = Kind::kBad;
-  ExportRequest request;  // kExport and kCheck only
-  std::string problem;    // kBad only: what is wrong, for the line after the usage
+  // kExport and kCheck; with kBatch, the options every job starts from.
+  ExportRequest request;
+  std::string batch_file;  // kBatch only
+  int threads = 0;         // -j: 0 for one per processor
+  bool force = false;      // --force: export up-to-date jobs too
+  bool watch = false;      // --watch: export again whenever an input changes
+  std::string problem;     // kBad only: what is wrong, for the line after the usage
 };
 
 // Options may stand anywhere; "--" ends them. The last --h, --v or --atlas

@@ -27,12 +27,14 @@ int ExitCodeOf(ExportOutcome::Kind kind) {
 }
 
 // The message on its own line, what to mend on the next (as the window's
-// message box shows it). "Done." goes to `out`, unless nothing was done.
+// message box shows it). "Done." goes to `out`, unless nothing was done;
+// the notes below it go to `err`, as the window shows them below "Done.".
 int Report(const ExportOutcome& outcome, bool done_said, std::ostream& out, std::ostream& err) {
   if (outcome.kind != ExportOutcome::Kind::kDone) {
     err << MessageWithDetail(MessageOf(outcome.kind), outcome.detail) << '\n';
   } else if (done_said) {
     out << kDone << '\n';
+    if (!outcome.detail.empty()) err << outcome.detail << '\n';
   }
   return ExitCodeOf(outcome.kind);
 }
@@ -49,6 +51,9 @@ int WithInputs(const ExportRequest& request, std::ostream& err,
     inputs.count_h_text = request.count_h_text;
     inputs.count_v_text = request.count_v_text;
     inputs.atlas = request.atlas;
+    inputs.fps = request.fps;
+    inputs.atlas_prefix = request.atlas_prefix;
+    inputs.remove_other_atlases = request.remove_other_atlases;
     inputs.editor_lines = EditorLinesOfText(LoadScenarioFile(request.scenario));
     return step(inputs, sheet);
   } catch (const std::exception& error) {

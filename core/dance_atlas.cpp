@@ -1,7 +1,5 @@
 #include "core/dance_atlas.h"
 
-#include <filesystem>
-
 #include "base/atomic_file.h"
 
 namespace velmora {
@@ -12,6 +10,8 @@ void WriteText(AtlasFormat format, const DanceAtlas& atlas, const TextSink& out)
     WriteDanceGodot(atlas, out);
   } else if (format == AtlasFormat::kJson) {
     WriteDanceJson(atlas, out);
+  } else if (format == AtlasFormat::kAseprite) {
+    WriteDanceAseprite(atlas, out);
   }
 }
 
@@ -19,13 +19,17 @@ void WriteText(AtlasFormat format, const DanceAtlas& atlas, const TextSink& out)
 
 std::optional<AtlasFormat> AtlasFormatNamed(std::string_view name) {
   if (name == "json") return AtlasFormat::kJson;
+  if (name == "aseprite") return AtlasFormat::kAseprite;
   if (name == "godot") return AtlasFormat::kGodot;
+  if (name == "none") return AtlasFormat::kNone;
   return std::nullopt;
 }
 
 const char* AtlasFileName(AtlasFormat format) {
   return format == AtlasFormat::kGodot ? "dance.tres" : "dance.json";
 }
+
+int FrameDurationMs(int fps) { return (2000 / fps + 1) / 2; }
 
 AtlasRect FrameRect(const DanceAtlas& atlas, const AtlasLine& line, int slot) {
   return {slot * atlas.cell_width, line.band * atlas.cell_height, atlas.cell_width,
@@ -38,9 +42,7 @@ std::string AtlasText(AtlasFormat format, const DanceAtlas& atlas) {
   return text;
 }
 
-void WriteDanceAtlas(AtlasFormat format, const std::string& folder, const DanceAtlas& atlas) {
-  if (format == AtlasFormat::kNone) return;
-  AtomicFile file((std::filesystem::path(folder) / AtlasFileName(format)).string());
+void WriteDanceAtlas(AtlasFormat format, const DanceAtlas& atlas, AtomicFile& file) {
   // Written in blocks of about this size, so the file's text is never held whole.
   constexpr std::size_t kBlock = 1 << 16;
   std::string block;
@@ -52,7 +54,6 @@ void WriteDanceAtlas(AtlasFormat format, const std::string& folder, const DanceA
     }
   });
   file.Write(block.data(), block.size());
-  file.Commit();
 }
 
 }  // namespace velmora

@@ -10,17 +10,29 @@
 
 namespace velmora {
 
+class AtomicFile;
+
 enum class AtlasFormat {
   kNone,
-  kJson,   // dance.json: the JSON layout (frames keyed by name) Phaser and PixiJS load
-  kGodot,  // dance.tres: a Godot 4 SpriteFrames resource
+  kJson,      // dance.json: the JSON layout (frames keyed by name) Phaser and PixiJS load
+  kAseprite,  // dance.json keyed by frame index, with tags: Phaser's createFromAseprite
+  kGodot,     // dance.tres: a Godot 4 SpriteFrames resource
 };
 
-// "json" and "godot"; nothing for any other text.
+// "json", "aseprite", "godot" and "none"; nothing for any other text.
 std::optional<AtlasFormat> AtlasFormatNamed(std::string_view name);
 
 // dance.json or dance.tres.
 const char* AtlasFileName(AtlasFormat format);
+
+// Frames a second the atlases give their animations: the player's default,
+// and the range it plays.
+inline constexpr int kDefaultFps = 8;
+inline constexpr int kLeastFps = 1;
+inline constexpr int kMostFps = 60;
+
+// How long one frame shows at `fps`, in whole milliseconds (125 at 8).
+int FrameDurationMs(int fps);
 
 struct AtlasLine {
   std::string name;       // the line name's bytes, as dance.txt holds them
@@ -33,6 +45,8 @@ struct DanceAtlas {
   std::int64_t sheet_width = 0;  // the dance sheet's size
   std::int64_t sheet_height = 0;
   std::vector<AtlasLine> lines;  // the scenario lines, in editor-line order
+  int fps = kDefaultFps;         // the animations' speed
+  std::string prefix = {};       // before every name of the JSON atlases
 };
 
 // A frame's rectangle in the dance sheet: slot `slot` of band `band`.
@@ -50,13 +64,14 @@ using TextSink = std::function<void(std::string_view)>;
 
 // The file's text, lines ending in CR LF.
 void WriteDanceJson(const DanceAtlas& atlas, const TextSink& out);
+void WriteDanceAseprite(const DanceAtlas& atlas, const TextSink& out);
 void WriteDanceGodot(const DanceAtlas& atlas, const TextSink& out);
 
 // The whole text at once.
 std::string AtlasText(AtlasFormat format, const DanceAtlas& atlas);
 
-// Writes the atlas into `folder`, whole or not at all. Throws Failure with
-// the same texts as the other files of the export.
-void WriteDanceAtlas(AtlasFormat format, const std::string& folder, const DanceAtlas& atlas);
+// Writes the atlas's text into `file`, which the caller commits. Throws
+// Failure with the same texts as the other files of the export.
+void WriteDanceAtlas(AtlasFormat format, const DanceAtlas& atlas, AtomicFile& file);
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 // dance.tres: a Godot 4 SpriteFrames resource. One animation per scenario
-// line, eight AtlasTexture regions of dance.png each, at 8 frames a second.
+// line, eight AtlasTexture regions of dance.png each, at the atlas's frames
+// a second.
 // dance.png is named relative to the resource, so the pair can be copied
 // into any folder of a Godot project together.
 #include <cstdio>
@@ -40,9 +41,8 @@ std::string RegionId(std::size_t line, int slot) {
 }  // namespace
 
 void WriteDanceGodot(const DanceAtlas& atlas, const TextSink& out) {
-  std::vector<std::string> line_names;
-  for (const AtlasLine& line : atlas.lines) line_names.push_back(line.name);
-  const std::vector<std::string> names = AtlasNames(line_names);
+  // Animations belong to their SpriteFrames resource: no prefix is needed.
+  const std::vector<std::string> names = AtlasNames(atlas.lines);
 
   const std::size_t regions = atlas.lines.size() * kFramesPerLine;
   out("[gd_resource type=\"SpriteFrames\" load_steps=" + std::to_string(regions + 2) +
@@ -66,7 +66,7 @@ void WriteDanceGodot(const DanceAtlas& atlas, const TextSink& out) {
                    "\"texture\": SubResource(" + RegionId(l, slot) + ")" + kEol + "}";
     }
     out(animation + "]," + kEol + "\"loop\": true," + kEol + "\"name\": &" + GodotString(names[l]) +
-        "," + kEol + "\"speed\": 8.0" + kEol + "}");
+        "," + kEol + "\"speed\": " + std::to_string(atlas.fps) + ".0" + kEol + "}");
   }
   out(std::string("]") + kEol);
 }

@@ -1,9 +1,14 @@
-// dance.json: the TexturePacker JSON atlas layout that Phaser's load.atlas
-// and PixiJS's Assets.load read without a converter: `frames` keyed by frame
-// name, in slot order (PixiJS names its textures by these keys, so the
-// array form of the layout would leave it with textures "0", "1" ... that
-// no animation names), `animations` and `meta`. One frame, and one
-// animation, per line of the file.
+// dance.json in two layouts, both the TexturePacker JSON hash that Phaser's
+// load.atlas and PixiJS's Assets.load read without a converter, one frame
+// and one animation per line of the file, every frame with its `duration`
+// in milliseconds:
+// - json: `frames` keyed by frame name ("walk/0"), in slot order (PixiJS
+//   names its textures by these keys, so the array form of the layout would
+//   leave it with textures "0", "1" ... that no animation names);
+// - aseprite: `frames` keyed by frame index ("0" ... "N-1"), as Aseprite
+//   writes them, with `meta.frameTags` (one per line, numeric from and to):
+//   Phaser's createFromAseprite finds a tag's frames by these keys, and
+//   PixiJS's `animations` map names them too.
 #include <nlohmann/json.hpp>
 
 #include "core/atlas_names.h"
@@ -19,7 +24,7 @@ constexpr char kEol[] = "\r\n";
 
 Json Size(std::int64_t w, std::int64_t h) { return Json{{"w", w}, {"h", h}}; }
 
-Json Frame(const std::string& name, const AtlasRect& rect) {
+Json Frame(const std::string& name, const AtlasRect& rect, int duration_ms) {
   return Json{
       {"filename", name},
       {"frame", {{"x", rect.x}, {"y", rect.y}, {"w", rect.w}, {"h", rect.h}}},
@@ -27,6 +32,7 @@ Json Frame(const std::string& name, const AtlasRect& rect) {
       {"trimmed", false},
       {"spriteSourceSize", {{"x", 0}, {"y", 0}, {"w", rect.w}, {"h", rect.h}}},
       {"sourceSize", Size(rect.w, rect.h)},
+      {"duration", duration_ms},
   };
 }
 
@@ -36,30 +42,32 @@ std::string Dump(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace
-
-void WriteDanceJson(const DanceAtlas& atlas, const TextSink& out) {
-  std::vector<std::string> line_names;
-  for (const AtlasLine& line : atlas.lines) line_names.push_back(line.name);
-  const std::vector<std::string> names = AtlasNames(line_names);
+void WriteJsonLayout(const DanceAtlas& atlas, bool keyed_by_index, const TextSink& out) {
+  const std::vector<std::string> names = AtlasNames(atlas.lines, atlas.prefix);
   const std::size_t n = atlas.lines.size();
+  const int duration = FrameDurationMs(atlas.fps);
+  const auto frame_key = [&](std::size_t line, int slot) {
+    return keyed_by_index ? std::to_string(line * kFramesPerLine + slot)
+                          : FrameName(names[line], slot);
+  };
 
   out(std::string("{") + kEol + "\t\"frames\": {" + kEol);
   for (std::size_t l = 0; l < n; ++l) {
     for (int slot = 0; slot < kFramesPerLine; ++slot) {
       const bool last = l + 1 == n && slot + 1 == kFramesPerLine;
-      const std::string name = FrameName(names[l], slot);
-      out("\t\t" + Dump(name) + ": " + Dump(Frame(name, FrameRect(atlas, atlas.lines[l], slot))) +
-          (last ? "" : ",") + kEol);
+      const std::string key = frame_key(l, slot);
+      out("\t\t" + Dump(key) + ": " +
+          Dump(Frame(key, FrameRect(atlas, atlas.lines[l], slot), duration)) + (last ? "" : ",") +
+          kEol);
     }
   }
   out(std::string("\t},") + kEol + "\t\"animations\": {" + kEol);
   for (std::size_t l = 0; l < n; ++l) {
     Json sequence = Json::array();
-    for (int slot = 0; slot < kFramesPerLine; ++slot) sequence.push_back(FrameName(names[l], slot));
+    for (int slot = 0; slot < kFramesPerLine; ++slot) sequence.push_back(frame_key(l, slot));
     out("\t\t" + Dump(names[l]) + ": " + Dump(sequence) + (l + 1 == n ? "" : ",") + kEol);
   }
-  const Json meta{
+  Json meta{
       {"app", "Velmora Support Tool"},
       {"version", kVersion},
       {"image", kDanceImageName},
@@ -67,7 +75,34 @@ void WriteDanceJson(const DanceAtlas& atlas, const TextSink& out) {
       {"size", Size(atlas.sheet_width, atlas.sheet_height)},
       {"scale", "1"},
   };
-  out(std::string("\t},") + kEol + "\t\"meta\": " + Dump(meta) + kEol + "}" + kEol);
+  if (!keyed_by_index) {
+    out(std::string("\t},") + kEol + "\t\"meta\": " + Dump(meta) + kEol + "}" + kEol);
+    return;
+  }
+  // The tags one per line of the file: an atlas of many lines is written
+  // in pieces.
+  const std::string head = Dump(meta);
+  out(std::string("\t},") + kEol + "\t\"meta\": " + head.substr(0, head.size() - 1) +
+      ",\"frameTags\":[" + kEol);
+  for (std::size_t l = 0; l < n; ++l) {
+    const std::size_t from = l * kFramesPerLine;
+    const Json tag{{"name", names[l]},
+                   {"from", from},
+                   {"to", from + kFramesPerLine - 1},
+                   {"direction", "forward"}};
+    out("\t\t" + Dump(tag) + (l + 1 == n ? "" : ",") + kEol);
+  }
+  out(std::string("\t]}") + kEol + "}" + kEol);
+}
+
+}  // namespace
+
+void WriteDanceJson(const DanceAtlas& atlas, const TextSink& out) {
+  WriteJsonLayout(atlas, false, out);
+}
+
+void WriteDanceAseprite(const DanceAtlas& atlas, const TextSink& out) {
+  WriteJsonLayout(atlas, true, out);
 }
 
 }  // namespace velmora

@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/failure.h"
+#include "base/file_errors.h"
+#include "base/folder_lock.h"
 #include "core/dance_plan.h"
 #include "core/frame_composer.h"
 #include "core/line_reading.h"
 #include "core/scenario_lines.h"
+#include "core/texture_limits.h"
 #include "imaging/tpng_object.h"
 
 namespace velmora {
@@ -32,6 +38,58 @@ std::string NameListBytes(const std::vector<AtlasLine>& lines) {
   return bytes;
 }
 
+// The atlas files in the folder that this export does not write: left as
+// they are, they describe an earlier dance.png.
+std::vector<std::string> OtherAtlases(const ExportInputs& inputs) {
+  std::vector<std::string> others;
+  for (const AtlasFormat format : {AtlasFormat::kJson, AtlasFormat::kGodot}) {
+    const char* name = AtlasFileName(format);
+    if (inputs.atlas != AtlasFormat::kNone && name == std::string(AtlasFileName(inputs.atlas))) {
+      continue;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(InFolder(inputs.folder, name), ec)) others.push_back(name);
+  }
+  return others;
+}
+
+// Writes every file of the dance set to a temporary file first and renames
+// them into place only once all are written, under the folder's lock: a
+// failure before the renames leaves the folder as it was, and two exports
+// into one folder never mix their files. Returns the notes for "Done.".
+std::string WriteDanceFiles(const ExportInputs& inputs, const TPNGObject& dance,
+                            const DanceAtlas& atlas) {
+  FolderLock lock(inputs.folder);
+  std::vector<std::unique_ptr<AtomicFile>> files;
+  const auto open = [&](const char* name) -> AtomicFile& {
+    files.push_back(std::make_unique<AtomicFile>(InFolder(inputs.folder, name)));
+    return *files.back();
+  };
+  const std::string names_bytes = NameListBytes(atlas.lines);
+  open("dance.txt").Write(names_bytes.data(), names_bytes.size());
+  dance.SavePng(open(kDanceImageName));
+  if (inputs.atlas != AtlasFormat::kNone) {
+    WriteDanceAtlas(inputs.atlas, atlas, open(AtlasFileName(inputs.atlas)));
+  }
+  for (const auto& file : files) file->Finish();
+
+  std::string notes;
+  for (const std::string& other : OtherAtlases(inputs)) {
+    const std::string path = InFolder(inputs.folder, other.c_str());
+    if (inputs.remove_other_atlases) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      if (ec) throw Failure(CreateFailureText(path, ec.value()));
+    } else {
+      notes += (notes.empty() ? "" : "\n") + other +
+               " in this folder is from an earlier export and does not describe the new " +
+               kDanceImageName + ".";
+    }
+  }
+  for (const auto& file : files) file->Publish();
+  return notes;
+}
+
 }  // namespace
 
 ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sheet,
@@ -51,6 +109,8 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   atlas.cell_height = grid.cell_height;
   atlas.sheet_width = plan.dance_width;
   atlas.sheet_height = plan.dance_height;
+  atlas.fps = inputs.fps;
+  atlas.prefix = inputs.atlas_prefix;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     // The same reading as the window's live check and velmora-export --check.
     const LineReading reading = ReadEditorLine(lines[l], plan.bounds);
@@ -66,14 +126,13 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
     }
   }
 
-  // Only now is the folder touched: the names, the picture, then the atlas
-  // that describes the picture.
-  const std::string names_bytes = NameListBytes(atlas.lines);
-  WriteFileAtomically(InFolder(inputs.folder, "dance.txt"), names_bytes.data(), names_bytes.size());
+  ExportOutcome done;
   dance.SetCompressionLevel(9);
-  dance.SavePngFile(InFolder(inputs.folder, kDanceImageName));
-  WriteDanceAtlas(inputs.atlas, inputs.folder, atlas);
-  return Finish(show, ExportOutcome{});
+  done.detail = WriteDanceFiles(inputs, dance, atlas);
+  const std::string limits =
+      TextureLimitNotes(plan.dance_width, plan.dance_height, grid.cell_height);
+  if (!limits.empty()) done.detail += (done.detail.empty() ? "" : "\n") + limits;
+  return Finish(show, done);
 }
 
 }  // namespace velmora

@@ -22,12 +22,18 @@ struct ExportInputs {
   std::vector<std::string> editor_lines;
   // Also describe the dance sheet to game engines, written after dance.png.
   AtlasFormat atlas = AtlasFormat::kNone;
+  int fps = kDefaultFps;  // the atlas's animation speed (kLeastFps to kMostFps)
+  std::string atlas_prefix = {};
+  // Remove an atlas of an earlier export that this one does not write
+  // (otherwise "Done." notes it).
+  bool remove_other_atlases = false;  // before every name of a JSON atlas
 };
 
 // Shows exactly one of its messages through `show` and returns the outcome,
 // with what to mend in its detail (the message alone goes to `show`); any
 // other failure (no sheet, files, memory) is thrown as Failure and
-// nothing more is written. "Done." comes only once every file is in place.
+// nothing more is written. "Done." comes only once every file is in place;
+// its detail holds notes on what the folder still holds.
 ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sheet,
                           const MessageSink& show);
 

@@ -21,6 +21,8 @@
 
 namespace velmora {
 
+class AtomicFile;
+
 class TPNGObject {
  public:
   TPNGObject() = default;  // an empty image, as CreateEmptyImage leaves it
@@ -55,6 +57,10 @@ class TPNGObject {
   // Writes the picture as PNG, replacing the file whole or not at all.
   void SavePngFile(const std::string& path) const;
 
+  // Writes the picture as PNG into `file`, which the caller commits (with
+  // other files, say). The same failures as SavePngFile.
+  void SavePng(AtomicFile& file) const;
+
   // Sets the bitmap's depth (RenderDepth) and size and draws the picture into it
   // at (0, 0) over what it holds, by the picture's transparency kind.
   void CopyToBitmap(Bitmap& bitmap) const;
@@ -73,6 +79,8 @@ class TPNGObject {
   Picture& Data() { return picture_; }
 
  private:
+  // Throws the failure that saving this picture would give before any byte.
+  void CheckCanSave() const;
   Picture picture_;
 };
 

@@ -51,6 +51,13 @@ void TPNGObject::SetCompressionLevel(int level) {
 }
 
 void TPNGObject::SavePngFile(const std::string& path) const {
+  CheckCanSave();
+  AtomicFile file(path);
+  SavePng(file);
+  file.Commit();
+}
+
+void TPNGObject::CheckCanSave() const {
   if (!picture_.has_header) throw Failure(png_messages::kNoValidHeader);
   if (picture_.width < 1 || picture_.height < 1) throw Failure(kNothingToSave);
   const bool paletted = picture_.colour_type == ColourType::kPalette;
@@ -58,11 +65,14 @@ void TPNGObject::SavePngFile(const std::string& path) const {
   if (paletted && (picture_.palette.empty() || picture_.palette.size() > 256)) {
     throw Failure(png_messages::kInvalidPalette);
   }
+}
 
+void TPNGObject::SavePng(AtomicFile& file) const {
+  CheckCanSave();
+  const bool paletted = picture_.colour_type == ColourType::kPalette;
   const PngHeader header = EncodingHeaderFor(picture_);
   std::vector<std::uint8_t> row(
       PngRowBytes(header.width, PngBitsPerPixel(header.colour_type, header.bit_depth)));
-  AtomicFile file(path);
   AtomicFileSink sink(file);
   PngStreamWriter writer(
       sink, header, picture_.compression_level,
@@ -72,7 +82,6 @@ void TPNGObject::SavePngFile(const std::string& path) const {
     writer.WriteRow(row.data());
   }
   writer.Finish();
-  file.Commit();
 }
 
 }  // namespace velmora

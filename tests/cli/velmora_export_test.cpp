@@ -264,15 +264,14 @@ TEST_F(VelmoraExportTest, AtlasBesideThePair) {
   }
 }
 
-TEST_F(VelmoraExportTest, AnAtlasThatCannotBeWrittenFailsAfterThePair) {
+TEST_F(VelmoraExportTest, AnAtlasThatCannotBeWrittenLeavesThePairUnwritten) {
   const std::string atlas = out_.File("dance.json");
   std::filesystem::create_directory(atlas);
   const ProgramRun run = Export({"--atlas", "json", sheet_, scenario_, out_.path()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");  // no "Done."
   EXPECT_EQ(FirstLine(run.err), CreateFailureText(atlas, EISDIR) + ".");
-  EXPECT_EQ(testing::ListFolder(out_.path()),
-            (std::vector<std::string>{"dance.json", "dance.png", "dance.txt"}));
+  EXPECT_EQ(testing::ListFolder(out_.path()), (std::vector<std::string>{"dance.json"}));
 }
 
 // An empty FOLDER is a slip of the command line, not the current folder.

@@ -52,9 +52,10 @@ class DanceAtlasTest : public ::testing::Test {
   }
 
   ExportOutcome Export(const std::vector<std::string>& lines, AtlasFormat atlas,
-                       const std::string& h = "4") {
+                       const std::string& h = "4", int fps = kDefaultFps,
+                       const std::string& prefix = "") {
     messages_.clear();
-    ExportInputs inputs{folder_.path(), h, "2", lines, atlas};
+    ExportInputs inputs{folder_.path(), h, "2", lines, atlas, fps, prefix};
     return ExportDance(inputs, sheet_, [this](const std::string& m) { messages_.push_back(m); });
   }
 
@@ -71,6 +72,7 @@ struct NamesCase {
   std::vector<std::string> lines;
   std::vector<std::string> names;  // the animations, in order, as JSON holds them
   std::string dance_txt;           // unchanged bytes
+  std::string prefix = "";
 };
 
 void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.label; }
@@ -79,7 +81,8 @@ class AtlasNamesTest : public DanceAtlasTest, public ::testing::WithParamInterfa
 
 TEST_P(AtlasNamesTest, FramesAndAnimationsFollowTheLines) {
   const NamesCase& c = GetParam();
-  ASSERT_EQ(Export(c.lines, AtlasFormat::kJson).kind, ExportOutcome::Kind::kDone);
+  ASSERT_EQ(Export(c.lines, AtlasFormat::kJson, "4", kDefaultFps, c.prefix).kind,
+            ExportOutcome::Kind::kDone);
   EXPECT_EQ(messages_, std::vector<std::string>{kDone});
   EXPECT_EQ(ReadText(folder_.File("dance.txt")), c.dance_txt);
 
@@ -120,23 +123,43 @@ INSTANTIATE_TEST_SUITE_P(
                   {"walk 0 0 0 0 0 0 0 0", "walk 1 1 1 1 1 1 1 1", "walk~2 2 2 2 2 2 2 2 2"},
                   {"walk", "walk~3", "walk~2"},
                   "walk\r\nwalk\r\nwalk~2\r\n"},
-        NamesCase{"bytes that are not UTF-8 become U+FFFD in the atlas only",
+        NamesCase{"bytes that are not UTF-8 become \\xNN text in the atlas only",
                   {"caf\xE9 0 1 2 3 4 5 6 7", "\xFF\xFE 0 1 2 3 4 5 6 7", "\xFE 0 1 2 3 4 5 6 7",
-                   "ok\xE3\x81 0 1 2 3 4 5 6 7"},
-                  {"caf\uFFFD", "\uFFFD\uFFFD", "\uFFFD", "ok\uFFFD"},
-                  "caf\xE9\r\n\xFF\xFE\r\n\xFE\r\nok\xE3\x81\r\n"},
-        NamesCase{"names that differ only in bad bytes are told apart after replacement",
-                  {"a\xFF 0 1 2 3 4 5 6 7", "a\xFE 0 1 2 3 4 5 6 7"},
-                  {"a\uFFFD", "a\uFFFD~2"},
-                  "a\xFF\r\na\xFE\r\n"},
-        NamesCase{"quotes, backslashes, blanks and an empty name survive the round trip",
-                  {"\"say \"\"hi\"\"\" 0 1 2 3 4 5 6 7", "back\\slash\\ 0 1 2 3 4 5 6 7",
-                   "\"tab\there\" 0 1 2 3 4 5 6 7", "\"\" 0 1 2 3 4 5 6 7",
-                   "\xE3\x81\x8A\xE3\x81\xA9\xE3\x82\x8A 0 1 2 3 4 5 6 7"},
-                  {"say \"hi\"", "back\\slash\\", "tab\there", "",
-                   "\xE3\x81\x8A\xE3\x81\xA9\xE3\x82\x8A"},
-                  "say \"hi\"\r\nback\\slash\\\r\ntab\there\r\n\r\n"
-                  "\xE3\x81\x8A\xE3\x81\xA9\xE3\x82\x8A\r\n"}));
+                   "ok\xE3\x81 0 1 2 3 4 5 6 7", "\xED\xA0\x80 0 1 2 3 4 5 6 7"},
+                  {"caf\\xE9", "\\xFF\\xFE", "\\xFE", "ok\\xE3\\x81", "\\xED\\xA0\\x80"},
+                  "caf\xE9\r\n\xFF\xFE\r\n\xFE\r\nok\xE3\x81\r\n\xED\xA0\x80\r\n"},
+        NamesCase{"names that differ only in bad bytes stay distinct",
+                  {"a\xFF 0 1 2 3 4 5 6 7", "a\xFE 0 1 2 3 4 5 6 7", "a\\xFF 0 1 2 3 4 5 6 7"},
+                  {"a\\xFF", "a\\xFE", "a\\xFF~2"},
+                  "a\xFF\r\na\xFE\r\na\\xFF\r\n"},
+        NamesCase{
+            "names JavaScript objects hold get an underscore",
+            {"__proto__ 0 1 2 3 4 5 6 7", "constructor 0 1 2 3 4 5 6 7",
+             "__proto___ 0 1 2 3 4 5 6 7", "toString 0 1 2 3 4 5 6 7", "proto 0 1 2 3 4 5 6 7"},
+            {"__proto___", "constructor_", "__proto___~2", "toString_", "proto"},
+            "__proto__\r\nconstructor\r\n__proto___\r\ntoString\r\nproto\r\n"},
+        NamesCase{"an empty name is named after its editor line",
+                  {"\"\" 0 1 2 3 4 5 6 7", "", "\"\" 0 1 2 3 4 5 6 7", "line1 0 1 2 3 4 5 6 7"},
+                  {"line1", "line3", "line1~2"},
+                  "\r\n\r\nline1\r\n"},
+        NamesCase{"a prefix goes before every name",
+                  {"walk 0 1 2 3 4 5 6 7", "\"\" 0 1 2 3 4 5 6 7", "walk 0 1 2 3 4 5 6 7"},
+                  {"hero:walk", "hero:line2", "hero:walk~2"},
+                  "walk\r\n\r\nwalk\r\n",
+                  "hero:"},
+        NamesCase{"a prefix can make a name special, or keep it from being so",
+                  {"proto__ 0 1 2 3 4 5 6 7", "__proto__ 0 1 2 3 4 5 6 7"},
+                  {"__proto___", "____proto__"},
+                  "proto__\r\n__proto__\r\n",
+                  "__"},
+        NamesCase{
+            "quotes, backslashes and blanks survive the round trip",
+            {"\"say \"\"hi\"\"\" 0 1 2 3 4 5 6 7", "back\\slash\\ 0 1 2 3 4 5 6 7",
+             "\"tab\there\" 0 1 2 3 4 5 6 7",
+             "\xE3\x81\x8A\xE3\x81\xA9\xE3\x82\x8A 0 1 2 3 4 5 6 7"},
+            {"say \"hi\"", "back\\slash\\", "tab\there", "\xE3\x81\x8A\xE3\x81\xA9\xE3\x82\x8A"},
+            "say \"hi\"\r\nback\\slash\\\r\ntab\there\r\n"
+            "\xE3\x81\x8A\xE3\x81\xA9\xE3\x82\x8A\r\n"}));
 
 TEST_F(DanceAtlasTest, FrameRectanglesAreTheCellsDancePngHolds) {
   // The skipped lines keep their bands: the rectangles follow editor lines.
@@ -181,11 +204,93 @@ TEST_F(DanceAtlasTest, FrameRectanglesAreTheCellsDancePngHolds) {
   EXPECT_EQ(tops, (std::vector<std::int64_t>{1 * kCellH, 3 * kCellH, 4 * kCellH}));
 }
 
+// Frames a second, and the whole milliseconds each frame lasts.
+struct Timing {
+  int fps;
+  int duration_ms;
+};
+constexpr Timing kTimings[] = {{1, 1000}, {7, 143}, {8, 125}, {12, 83}, {24, 42}, {60, 17}};
+
+TEST_F(DanceAtlasTest, EveryFrameOfBothJsonLayoutsCarriesItsDuration) {
+  for (const Timing& t : kTimings) {
+    for (const AtlasFormat format : {AtlasFormat::kJson, AtlasFormat::kAseprite}) {
+      ASSERT_EQ(Export({"a 0 1 2 3 4 5 6 7", "b 7 6 5 4 3 2 1 0"}, format, "4", t.fps).kind,
+                ExportOutcome::Kind::kDone);
+      const json atlas = DanceJson();
+      ASSERT_EQ(atlas["frames"].size(), 16u);
+      for (const auto& [key, frame] : atlas["frames"].items()) {
+        ASSERT_TRUE(frame["duration"].is_number_integer()) << key;
+        EXPECT_EQ(frame["duration"], t.duration_ms) << t.fps << " fps, frame " << key;
+      }
+    }
+  }
+}
+
+TEST_F(DanceAtlasTest, GodotSpeedIsTheFramesASecond) {
+  for (const Timing& t : kTimings) {
+    ASSERT_EQ(Export({"a 0 1 2 3 4 5 6 7"}, AtlasFormat::kGodot, "4", t.fps).kind,
+              ExportOutcome::Kind::kDone);
+    EXPECT_NE(
+        ReadText(folder_.File("dance.tres")).find("\"speed\": " + std::to_string(t.fps) + ".0\r\n"),
+        std::string::npos)
+        << t.fps;
+  }
+}
+
+// The aseprite layout: the json layout's frames in the same order, keyed by
+// their index as text, one tag per line in line order, and the animations
+// map naming the same keys.
+TEST_F(DanceAtlasTest, AsepriteLayoutKeysFramesByIndexAndTagsEveryLine) {
+  const std::vector<std::string> lines = {"walk 0 1 2 3 4 5 6 7", "not a line",
+                                          "walk 7 6 5 4 3 2 1 0", "\"\" 1 1 1 1 1 1 1 1"};
+  ASSERT_EQ(Export(lines, AtlasFormat::kJson, "4", 12, "p.").kind, ExportOutcome::Kind::kDone);
+  const json by_name = DanceJson();
+  ASSERT_EQ(Export(lines, AtlasFormat::kAseprite, "4", 12, "p.").kind, ExportOutcome::Kind::kDone);
+  const json by_index = DanceJson();
+
+  const std::vector<std::string> names = {"p.walk", "p.walk~2", "p.line4"};
+  ASSERT_EQ(by_index["frames"].size(), 24u);
+  std::vector<json> named_frames;
+  for (const auto& [key, frame] : by_name["frames"].items()) named_frames.push_back(frame);
+  int k = 0;
+  for (const auto& [key, frame] : by_index["frames"].items()) {
+    EXPECT_EQ(key, std::to_string(k));
+    EXPECT_EQ(frame["filename"], key);
+    json same = named_frames[k];
+    same["filename"] = key;
+    EXPECT_EQ(frame, same) << key;
+    ++k;
+  }
+
+  const json& tags = by_index["meta"]["frameTags"];
+  ASSERT_EQ(tags.size(), 3u);
+  for (int l = 0; l < 3; ++l) {
+    EXPECT_EQ(
+        tags[l],
+        (json{{"name", names[l]}, {"from", 8 * l}, {"to", 8 * l + 7}, {"direction", "forward"}}));
+    EXPECT_TRUE(tags[l]["from"].is_number_integer());
+    EXPECT_TRUE(tags[l]["to"].is_number_integer());
+  }
+  std::vector<std::string> animation_names;
+  for (const auto& [name, sequence] : by_index["animations"].items()) {
+    const int l = static_cast<int>(animation_names.size());
+    animation_names.push_back(name);
+    ASSERT_EQ(sequence.size(), 8u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(sequence[i], std::to_string(8 * l + i));
+  }
+  EXPECT_EQ(animation_names, names);
+
+  json meta = by_index["meta"];
+  meta.erase("frameTags");
+  EXPECT_EQ(meta, by_name["meta"]);
+}
+
 TEST_F(DanceAtlasTest, ALongAtlasIsWrittenWholeBlockByBlock) {
   // Far more text than one block of the writer.
   std::vector<std::string> lines(2000, "again 0 1 2 3 4 5 6 7");
   lines[1000] = "";
-  for (const AtlasFormat format : {AtlasFormat::kJson, AtlasFormat::kGodot}) {
+  for (const AtlasFormat format :
+       {AtlasFormat::kAseprite, AtlasFormat::kGodot, AtlasFormat::kJson}) {
     ASSERT_EQ(Export(lines, format).kind, ExportOutcome::Kind::kDone);
     DanceAtlas atlas{kCellW, kCellH, 8 * kCellW, 2000 * kCellH, {}};
     for (std::int64_t l = 0; l < 2000; ++l) {
@@ -212,12 +317,12 @@ TEST_F(DanceAtlasTest, AnExportThatEndsEarlyWritesNoAtlas) {
             ExportOutcome::Kind::kWrongParameter);
   EXPECT_TRUE(testing::ListFolder(folder_.path()).empty());
 
-  // dance.png cannot be written: the atlas that would describe it is not written either.
+  // dance.png cannot be written: neither the names nor the atlas that would
+  // describe it are written either.
   std::filesystem::create_directory(folder_.File("dance.png"));
   EXPECT_THROW(Export({"a 0 1 2 3 4 5 6 7"}, AtlasFormat::kJson), Failure);
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(testing::ListFolder(folder_.path()),
-            (std::vector<std::string>{"dance.png", "dance.txt"}));
+  EXPECT_EQ(testing::ListFolder(folder_.path()), (std::vector<std::string>{"dance.png"}));
 }
 
 TEST_F(DanceAtlasTest, AnAtlasThatCannotBeWrittenIsReportedAndNotDone) {

@@ -471,20 +471,15 @@ TEST_F(DanceExportTest, UncreatableFileFailsWithItsFullPath) {
       EXPECT_NE(failure.Text().find(AbsolutePath(folder.File(name))), std::string::npos);
     }
     EXPECT_TRUE(messages_.empty());
-    // The names come first: a failing dance.png finds them already written.
-    if (std::string(name) == "dance.png") {
-      EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"dance.png", "dance.txt"}));
-      EXPECT_EQ(ReadText(folder.File("dance.txt")), "a\r\n");
-    } else {
-      EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{"dance.txt"});
-    }
+    // The files are put in place together or not at all: nothing beside the folder.
+    EXPECT_EQ(ListFolder(folder.path()), std::vector<std::string>{name});
   }
 }
 
 TEST_F(DanceExportTest, FailingWriteKeepsTheEarlierFile) {
   Load(Coordinates(8, 8, 255));
   const std::vector<std::string> lines = {"new 0 0 0 0 0 0 0 0"};
-  // Failing inside dance.txt leaves both; failing inside dance.png leaves it.
+  // Failing inside dance.txt or inside dance.png leaves both.
   for (std::size_t budget : {std::size_t(2), std::size_t(5 + 40)}) {
     WriteEarlierPair();
     try {
@@ -496,7 +491,7 @@ TEST_F(DanceExportTest, FailingWriteKeepsTheEarlierFile) {
     }
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(ListFolder(folder_.path()), (std::vector<std::string>{"dance.png", "dance.txt"}));
-    EXPECT_EQ(ReadText(DanceTxt()), budget == 2 ? kEarlierNames : "new\r\n");
+    EXPECT_EQ(ReadText(DanceTxt()), kEarlierNames);
     EXPECT_EQ(ReadBytes(DancePng()), kEarlierPng);
   }
 }

@@ -99,15 +99,13 @@ class HostileFilesTest : public ::testing::Test {
 
 // 64 KiB of disk: the short name list fits, the dance sheet of noise (2048 x
 // 512 pixels) does not.
-TEST_F(HostileFilesTest, FullDiskWhileWritingDancePngKeepsTheEarlierPicture) {
+TEST_F(HostileFilesTest, FullDiskWhileWritingDancePngKeepsTheEarlierPair) {
   OnTinyDisk("size=64k", [&] {
     const Names lines(2, "new 0 0 0 0 0 0 0 0");
     EXPECT_EQ(ExportText(lines), kWriteFailureText);
     EXPECT_TRUE(messages_.empty());
-    std::string names;
-    for (std::size_t i = 0; i < lines.size(); ++i) names += "new\r\n";
-    // The name list was already replaced, as the export writes it first.
-    ExpectEarlierFiles(names);
+    // The new name list, written first, is not put in place without its picture.
+    ExpectEarlierFiles(kEarlierNames);
   });
 }
 
