@@ -1,8 +1,7 @@
 #include "core/dance_atlas.h"
 
-#include <filesystem>
-
 #include "base/atomic_file.h"
+#include "base/file_paths.h"
 
 namespace velmora {
 namespace {
@@ -40,7 +39,7 @@ std::string AtlasText(AtlasFormat format, const DanceAtlas& atlas) {
 
 void WriteDanceAtlas(AtlasFormat format, const std::string& folder, const DanceAtlas& atlas) {
   if (format == AtlasFormat::kNone) return;
-  AtomicFile file((std::filesystem::path(folder) / AtlasFileName(format)).string());
+  AtomicFile file(PathInFolder(folder, AtlasFileName(format)));
   // Written in blocks of about this size, so the file's text is never held whole.
   constexpr std::size_t kBlock = 1 << 16;
   std::string block;

@@ -1,9 +1,9 @@
 #include "core/dance_export.h"
 
 #include <cstdint>
-#include <filesystem>
 
 #include "base/atomic_file.h"
+#include "base/file_paths.h"
 #include "core/dance_plan.h"
 #include "core/frame_composer.h"
 #include "core/line_reading.h"
@@ -19,7 +19,7 @@ ExportOutcome Finish(const MessageSink& show, ExportOutcome outcome) {
 }
 
 std::string InFolder(const std::string& folder, const char* name) {
-  return (std::filesystem::path(folder) / name).string();
+  return PathInFolder(folder, name);
 }
 
 // Each name followed by CR LF; no names, no bytes.
