@@ -28,6 +28,7 @@ std::string ReadWhole(const std::string& path) {
 }
 
 struct WideName {
+  const char* label;  // the test's name
   const char* folder;
   const char* file;
 };
@@ -49,10 +50,11 @@ TEST_P(WidePaths, WrittenUnderTheNameGivenAndReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, WidePaths,
-                         ::testing::Values(WideName{"ダンス", "踊り.txt"},
-                                           WideName{"Zoë Café", "señal ñ.png"},
-                                           WideName{"Ελληνικά", "τεστ.txt"},
-                                           WideName{"plain", "dance.txt"}));
+                         ::testing::Values(WideName{"Japanese", "ダンス", "踊り.txt"},
+                                           WideName{"Accented", "Zoë Café", "señal ñ.png"},
+                                           WideName{"Greek", "Ελληνικά", "τεστ.txt"},
+                                           WideName{"Ascii", "plain", "dance.txt"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(WidePaths, JoinedWithTheSystemSeparator) {
   EXPECT_EQ(PathInFolder("C:\\出力", "dance.png"), "C:\\出力\\dance.png");
