@@ -69,13 +69,16 @@ class AtomicFile {
   std::string target_;     // the file written (links followed)
   std::string temp_path_;  // empty when written in place
   int temp_place_ = -1;    // in the table of temporary files
-  int fd_ = -1;
+  int fd_ = -1;            // on Windows, a C runtime descriptor over the file's handle
   bool finished_ = false;
-  // What the new file takes over at Commit.
-  mode_t mode_ = 0;
+  // What the new file takes over at Commit (on Windows, ReplaceFileW keeps
+  // the earlier file's attributes and security itself).
   bool has_earlier_ = false;
+#ifndef _WIN32
+  mode_t mode_ = 0;
   uid_t earlier_owner_ = 0;
   gid_t earlier_group_ = 0;
+#endif
 };
 
 // Writes `size` bytes as the whole new content of `path` through AtomicFile.

@@ -9,7 +9,10 @@ inline const std::string kWriteFailureText = "ストリームへの書き込み�
 // The absolute form of a path, without resolving links ("a/b" -> "/cwd/a/b").
 std::string AbsolutePath(const std::string& path);
 
-// The system's reason for errno `err`, with trailing spaces, control
+// The system's error numbers `err` below are errno values, or on Windows the
+// codes GetLastError returns.
+
+// The system's reason for error `err`, with trailing spaces, control
 // characters and full stops removed.
 std::string SystemReason(int err);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/system_memory.h"
 
 namespace velmora {
 namespace {
@@ -135,7 +136,7 @@ std::optional<std::uint64_t> ReadMemoryBudget(const MemorySources& sources) {
 
 std::optional<std::uint64_t> MemoryBudget() {
   if (Override()) return *Override();
-  return ReadMemoryBudget(MemorySources{});
+  return SystemMemoryBudget();
 }
 
 void CheckMemoryFor(std::uint64_t bytes, const std::string& failure_text) {

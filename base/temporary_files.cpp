@@ -67,4 +67,6 @@ void RemoveTemporaryFilesOnSignals(std::initializer_list<int> signals) {
   }
 }
 
+void RemoveTemporaryFilesOnInterrupt() { RemoveTemporaryFilesOnSignals({SIGINT, SIGTERM, SIGHUP}); }
+
 }  // namespace velmora

@@ -21,4 +21,9 @@ void ForgetTemporaryFile(int place) noexcept;
 // process was started to ignore (nohup) stays ignored.
 void RemoveTemporaryFilesOnSignals(std::initializer_list<int> signals);
 
+// The same for whatever interrupts a program run from a terminal: SIGINT,
+// SIGTERM and SIGHUP; on Windows, Ctrl+C, Ctrl+Break, a closed console, a
+// logoff or a shutdown.
+void RemoveTemporaryFilesOnInterrupt();
+
 }  // namespace velmora

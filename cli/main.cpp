@@ -1,12 +1,11 @@
 // velmora-export: exports a dance set from a sprite sheet and a scenario file.
-#include <signal.h>
-
 #include <exception>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "base/console_text.h"
+#include "base/program_arguments.h"
 #include "base/temporary_files.h"
 #include "base/terminal.h"
 #include "cli/batch_run.h"
@@ -16,34 +15,37 @@
 
 int main(int argc, char** argv) {
   using namespace velmora::cli;
-  // Interrupted mid-write (Ctrl+C, kill, a closed terminal): no half-written
-  // temporary file stays beside the earlier dance set.
-  velmora::RemoveTemporaryFilesOnSignals({SIGINT, SIGTERM, SIGHUP});
-  const CommandLine command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // Interrupted mid-write (Ctrl+C, kill, a closed terminal or console): no
+  // half-written temporary file stays beside the earlier dance set.
+  velmora::RemoveTemporaryFilesOnInterrupt();
+  // UTF-8 arguments and output on every system (on Windows from and to UTF-16).
+  const CommandLine command = ReadCommandLine(velmora::ProgramArguments(argc, argv));
+  std::ostream& out = velmora::ConsoleOut();
+  std::ostream& err = velmora::ConsoleErr();
   switch (command.kind) {
     case CommandLine::Kind::kHelp:
-      std::cout << HelpText();
+      out << HelpText();
       return kExitDone;
     case CommandLine::Kind::kVersion:
-      std::cout << VersionText();
+      out << VersionText();
       return kExitDone;
     case CommandLine::Kind::kBad:
-      std::cerr << kUsageLine << '\n' << "velmora-export: " << command.problem << '\n';
+      err << kUsageLine << '\n' << "velmora-export: " << command.problem << '\n';
       return kExitBadCommandLine;
     case CommandLine::Kind::kCheck:
-      return RunCheck(command.request, std::cout, std::cerr);
+      return RunCheck(command.request, out, err);
     case CommandLine::Kind::kBatch:
     case CommandLine::Kind::kExport:
       break;
   }
-  std::function<int()> run = [&] { return RunExport(command.request, std::cout, std::cerr); };
+  std::function<int()> run = [&] { return RunExport(command.request, out, err); };
   std::function<std::vector<std::string>()> inputs = [&] {
     return std::vector<std::string>{command.request.sheet, command.request.scenario};
   };
   if (command.kind == CommandLine::Kind::kBatch) {
     const BatchOptions batch{command.batch_file, command.threads, command.force,
                              velmora::IsTerminal(2)};
-    run = [&, batch] { return RunBatch(batch, command.request, std::cout, std::cerr); };
+    run = [&, batch] { return RunBatch(batch, command.request, out, err); };
     inputs = [&] {
       try {
         return BatchInputs(command.batch_file, command.request);
@@ -53,6 +55,6 @@ int main(int argc, char** argv) {
       }
     };
   }
-  if (command.watch) return WatchAndRun(run, inputs, std::cerr);
+  if (command.watch) return WatchAndRun(run, inputs, err);
   return run();
 }

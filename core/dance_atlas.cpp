@@ -1,6 +1,7 @@
 #include "core/dance_atlas.h"
 
 #include "base/atomic_file.h"
+#include "base/file_paths.h"
 
 namespace velmora {
 namespace {

@@ -8,6 +8,7 @@
 #include "base/atomic_file.h"
 #include "base/failure.h"
 #include "base/file_errors.h"
+#include "base/file_paths.h"
 #include "base/folder_lock.h"
 #include "core/dance_plan.h"
 #include "core/frame_composer.h"
@@ -25,7 +26,7 @@ ExportOutcome Finish(const MessageSink& show, ExportOutcome outcome) {
 }
 
 std::string InFolder(const std::string& folder, const char* name) {
-  return (std::filesystem::path(folder) / name).string();
+  return PathInFolder(folder, name);
 }
 
 // Each name followed by CR LF; no names, no bytes.
@@ -48,7 +49,8 @@ std::vector<std::string> OtherAtlases(const ExportInputs& inputs) {
       continue;
     }
     std::error_code ec;
-    if (std::filesystem::exists(InFolder(inputs.folder, name), ec)) others.push_back(name);
+    if (std::filesystem::exists(FileSystemPath(InFolder(inputs.folder, name)), ec))
+      others.push_back(name);
   }
   return others;
 }
@@ -78,7 +80,7 @@ std::string WriteDanceFiles(const ExportInputs& inputs, const TPNGObject& dance,
     const std::string path = InFolder(inputs.folder, other.c_str());
     if (inputs.remove_other_atlases) {
       std::error_code ec;
-      std::filesystem::remove(path, ec);
+      std::filesystem::remove(FileSystemPath(path), ec);
       if (ec) throw Failure(CreateFailureText(path, ec.value()));
     } else {
       notes += (notes.empty() ? "" : "\n") + other +

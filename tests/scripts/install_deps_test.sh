@@ -7,7 +7,7 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 # A PATH with no programs at all: the script must not reach for dpkg or apt-get.
-for option in "" --fuzz --cross-aarch64; do
+for option in "" --fuzz --cross-aarch64 --cross-windows; do
   out=$(PATH=/nonexistent /bin/bash "$scripts/install-deps" $option 2>&1)
   status=$?
   [[ $status -eq 0 ]] || fail "install-deps $option without dpkg exited $status: $out"

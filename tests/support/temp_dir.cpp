@@ -4,10 +4,27 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace velmora::testing {
 
+#ifdef _WIN32
+// MinGW has no mkdtemp: a random name, made anew or tried again.
+TempDir::TempDir() {
+  std::random_device random;
+  for (int tries = 0; tries < 100; ++tries) {
+    const auto candidate = std::filesystem::temp_directory_path() /
+                           ("velmora-test-" + std::to_string(random() % 1000000000u));
+    std::error_code ec;
+    if (std::filesystem::create_directory(candidate, ec)) {
+      path_ = candidate.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder could be made");
+}
+#else
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -15,6 +32,7 @@ TempDir::TempDir() {
   if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = buffer.data();
 }
+#endif
 
 TempDir::~TempDir() {
   std::error_code ec;

@@ -1,0 +1,21 @@
+#include "base/zeroed_pages.h"
+
+#include <windows.h>
+
+namespace velmora {
+
+// Committed pages are zero until written and take physical memory only then;
+// Windows gives large pages only to a program that asks for them and holds
+// the privilege, so the order of first writes needs no advice here.
+void* AllocateZeroedPages(std::size_t size, bool /*scattered*/, int& error) noexcept {
+  error = 0;
+  void* block = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (block == nullptr) error = static_cast<int>(GetLastError());
+  return block;
+}
+
+void FreeZeroedPages(void* block) noexcept {
+  if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+}  // namespace velmora

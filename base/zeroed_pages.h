@@ -1,0 +1,16 @@
+#pragma once
+// Large zero-filled blocks from the system, whose pages cost memory only once
+// written, with the page size chosen by how they will first be written.
+#include <cstddef>
+
+namespace velmora {
+
+// A block of `size` zero bytes (size > 0), or null with `error` set to the
+// system's error number. `scattered`: its first writes fall here and there,
+// so it asks for small pages where the system would otherwise give huge ones.
+void* AllocateZeroedPages(std::size_t size, bool scattered, int& error) noexcept;
+
+// Gives back a block of AllocateZeroedPages; null is ignored.
+void FreeZeroedPages(void* block) noexcept;
+
+}  // namespace velmora
