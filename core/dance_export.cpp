@@ -5,6 +5,7 @@
 
 #include "base/atomic_file.h"
 #include "core/dance_plan.h"
+#include "core/done_details.h"
 #include "core/frame_composer.h"
 #include "core/line_reading.h"
 #include "core/scenario_lines.h"
@@ -32,6 +33,28 @@ std::string NameListBytes(const std::vector<AtlasLine>& lines) {
   return bytes;
 }
 
+// What the export did that the user may not expect.
+DoneFacts FactsOf(const ExportInputs& inputs, const BasePatternSheet& sheet, const DancePlan& plan,
+                  std::vector<std::size_t> skipped) {
+  DoneFacts facts;
+  facts.skipped_lines = std::move(skipped);
+  const SheetCells cover = CoverSheet(plan.bounds.grid, sheet.Width(), sheet.Height());
+  facts.right_band = cover.right_band;
+  facts.bottom_band = cover.bottom_band;
+  if (!plan.alpha_path && sheet.Image().RenderDepth() < 24) {
+    facts.reduced_depth = sheet.Image().RenderDepth();
+    facts.palette_sheet = sheet.Image().Type() == ColourType::kPalette;
+  }
+  for (const AtlasFormat format : {AtlasFormat::kJson, AtlasFormat::kGodot}) {
+    if (format == inputs.atlas) continue;
+    std::error_code ignored;  // a folder that cannot be looked into holds nothing to tell
+    if (std::filesystem::exists(InFolder(inputs.folder, AtlasFileName(format)), ignored)) {
+      facts.stale_atlas_files.emplace_back(AtlasFileName(format));
+    }
+  }
+  return facts;
+}
+
 }  // namespace
 
 ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sheet,
@@ -51,10 +74,14 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   atlas.cell_height = grid.cell_height;
   atlas.sheet_width = plan.dance_width;
   atlas.sheet_height = plan.dance_height;
+  std::vector<std::size_t> skipped;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     // The same reading as the window's live check and velmora-export --check.
     const LineReading reading = ReadEditorLine(lines[l], plan.bounds);
-    if (reading.kind == LineReading::Kind::kSkipped) continue;
+    if (reading.kind == LineReading::Kind::kSkipped) {
+      skipped.push_back(l);
+      continue;
+    }
     if (reading.kind == LineReading::Kind::kSyntaxError) {
       return Finish(show, SyntaxErrorAt(l, reading, &plan.bounds));
     }
@@ -73,7 +100,9 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   dance.SetCompressionLevel(9);
   dance.SavePngFile(InFolder(inputs.folder, kDanceImageName));
   WriteDanceAtlas(inputs.atlas, inputs.folder, atlas);
-  return Finish(show, ExportOutcome{});
+  ExportOutcome done;
+  done.done_details = DoneDetails(FactsOf(inputs, sheet, plan, std::move(skipped)));
+  return Finish(show, done);
 }
 
 }  // namespace velmora
