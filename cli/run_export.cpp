@@ -34,7 +34,9 @@ int Report(const ExportOutcome& outcome, bool done_said, std::ostream& out, std:
     err << MessageWithDetail(MessageOf(outcome.kind), outcome.detail) << '\n';
   } else if (done_said) {
     out << kDone << '\n';
-    if (!outcome.detail.empty()) err << outcome.detail << '\n';
+    out.flush();
+    // What the user may not expect, after "Done." and apart from it.
+    for (const std::string& detail : outcome.done_details) err << detail << '\n';
   }
   return ExitCodeOf(outcome.kind);
 }

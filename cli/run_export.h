@@ -19,7 +19,9 @@ enum ExitCode : int {
 };
 
 // Loads the sheet and the scenario as the window's Open and Open Scenario do,
-// then exports. "Done." goes to `out`; every other end goes to `err`.
+// then exports. "Done." goes to `out`, the lines that tell what the user may
+// not expect (core/done_details.h) after it to `err`; every other end goes to
+// `err`.
 int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err);
 
 // The same loading, then the check: one line per editor line to `out`, and

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <system_error>
 
 #include "base/atomic_file.h"
@@ -11,6 +12,7 @@
 #include "base/file_paths.h"
 #include "base/folder_lock.h"
 #include "core/dance_plan.h"
+#include "core/done_details.h"
 #include "core/frame_composer.h"
 #include "core/line_reading.h"
 #include "core/scenario_lines.h"
@@ -58,9 +60,10 @@ std::vector<std::string> OtherAtlases(const ExportInputs& inputs) {
 // Writes every file of the dance set to a temporary file first and renames
 // them into place only once all are written, under the folder's lock: a
 // failure before the renames leaves the folder as it was, and two exports
-// into one folder never mix their files. Returns the notes for "Done.".
-std::string WriteDanceFiles(const ExportInputs& inputs, const TPNGObject& dance,
-                            const DanceAtlas& atlas) {
+// into one folder never mix their files. Returns the atlas files of an
+// earlier export left in the folder.
+std::vector<std::string> WriteDanceFiles(const ExportInputs& inputs, const TPNGObject& dance,
+                                         const DanceAtlas& atlas) {
   FolderLock lock(inputs.folder);
   std::vector<std::unique_ptr<AtomicFile>> files;
   const auto open = [&](const char* name) -> AtomicFile& {
@@ -75,7 +78,7 @@ std::string WriteDanceFiles(const ExportInputs& inputs, const TPNGObject& dance,
   }
   for (const auto& file : files) file->Finish();
 
-  std::string notes;
+  std::vector<std::string> left;
   for (const std::string& other : OtherAtlases(inputs)) {
     const std::string path = InFolder(inputs.folder, other.c_str());
     if (inputs.remove_other_atlases) {
@@ -83,13 +86,27 @@ std::string WriteDanceFiles(const ExportInputs& inputs, const TPNGObject& dance,
       std::filesystem::remove(FileSystemPath(path), ec);
       if (ec) throw Failure(CreateFailureText(path, ec.value()));
     } else {
-      notes += (notes.empty() ? "" : "\n") + other +
-               " in this folder is from an earlier export and does not describe the new " +
-               kDanceImageName + ".";
+      left.push_back(other);
     }
   }
   for (const auto& file : files) file->Publish();
-  return notes;
+  return left;
+}
+
+// What the export did that the user may not expect (the atlas files it
+// left are added once the set is written).
+DoneFacts FactsOf(const BasePatternSheet& sheet, const DancePlan& plan,
+                  std::vector<std::size_t> skipped) {
+  DoneFacts facts;
+  facts.skipped_lines = std::move(skipped);
+  const SheetCells cover = CoverSheet(plan.bounds.grid, sheet.Width(), sheet.Height());
+  facts.right_band = cover.right_band;
+  facts.bottom_band = cover.bottom_band;
+  if (!plan.alpha_path && sheet.Image().RenderDepth() < 24) {
+    facts.reduced_depth = sheet.Image().RenderDepth();
+    facts.palette_sheet = sheet.Image().Type() == ColourType::kPalette;
+  }
+  return facts;
 }
 
 }  // namespace
@@ -113,10 +130,14 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   atlas.sheet_height = plan.dance_height;
   atlas.fps = inputs.fps;
   atlas.prefix = inputs.atlas_prefix;
+  std::vector<std::size_t> skipped;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     // The same reading as the window's live check and velmora-export --check.
     const LineReading reading = ReadEditorLine(lines[l], plan.bounds);
-    if (reading.kind == LineReading::Kind::kSkipped) continue;
+    if (reading.kind == LineReading::Kind::kSkipped) {
+      skipped.push_back(l);
+      continue;
+    }
     if (reading.kind == LineReading::Kind::kSyntaxError) {
       return Finish(show, SyntaxErrorAt(l, reading, &plan.bounds));
     }
@@ -130,10 +151,13 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
 
   ExportOutcome done;
   dance.SetCompressionLevel(9);
-  done.detail = WriteDanceFiles(inputs, dance, atlas);
-  const std::string limits =
-      TextureLimitNotes(plan.dance_width, plan.dance_height, grid.cell_height);
-  if (!limits.empty()) done.detail += (done.detail.empty() ? "" : "\n") + limits;
+  DoneFacts facts = FactsOf(sheet, plan, std::move(skipped));
+  facts.stale_atlas_files = WriteDanceFiles(inputs, dance, atlas);
+  done.done_details = DoneDetails(facts);
+  // A dance.png past what engines' textures take, and how many lines fit.
+  std::istringstream limits(
+      TextureLimitNotes(plan.dance_width, plan.dance_height, grid.cell_height));
+  for (std::string line; std::getline(limits, line);) done.done_details.push_back(line);
   return Finish(show, done);
 }
 

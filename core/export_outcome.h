@@ -1,6 +1,7 @@
 #pragma once
 // How an export ends: its own messages, and where and why it stopped.
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -22,6 +23,8 @@ struct ExportOutcome {
   // kWrongParameter and kSyntaxError: what to mend, for the line below the
   // message (core/mend_text.h).
   std::string detail;
+  // kDone: what the user may not expect, one line each (core/done_details.h).
+  std::vector<std::string> done_details;
 };
 
 // The message the export shows for an outcome.

@@ -26,8 +26,11 @@ int HexDigitValue(char c) {
 
 // A quoted token starts behind its opening quote at `pos`; a doubled quote
 // stands for one quote, the first single one closes the token. Returns the
-// position behind the closing quote (or the end of the line).
-std::size_t ReadQuotedToken(std::string_view line, std::size_t pos, std::string& token) {
+// position behind the closing quote (or the end of the line), and tells in
+// `closed` whether a quote closed it.
+std::size_t ReadQuotedToken(std::string_view line, std::size_t pos, std::string& token,
+                            bool& closed) {
+  closed = false;
   while (pos < line.size()) {
     const char c = line[pos++];
     if (c != kQuote) {
@@ -36,6 +39,7 @@ std::size_t ReadQuotedToken(std::string_view line, std::size_t pos, std::string&
       token += kQuote;
       ++pos;
     } else {
+      closed = true;
       return pos;
     }
   }
@@ -84,8 +88,12 @@ std::vector<std::string> EditorLinesOfText(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> SplitTokens(std::string_view line) {
-  std::vector<std::string> tokens;
+namespace {
+
+// Reads the tokens one by one, handing each with its span to `take`: the one
+// reading that SplitTokens and TokenSpans share.
+template <typename Take>
+void ReadTokens(std::string_view line, Take take) {
   std::size_t pos = 0;
   auto skip_blanks = [&] {
     while (pos < line.size() && IsBlank(line[pos])) ++pos;
@@ -93,17 +101,33 @@ std::vector<std::string> SplitTokens(std::string_view line) {
   skip_blanks();
   while (pos < line.size()) {
     std::string token;
+    const std::size_t start = pos;
+    bool unclosed = false;
     if (line[pos] == kQuote) {
-      pos = ReadQuotedToken(line, pos + 1, token);
+      bool closed = false;
+      pos = ReadQuotedToken(line, pos + 1, token, closed);
+      unclosed = !closed;
     } else {
-      const std::size_t start = pos;
       while (pos < line.size() && !IsBlank(line[pos])) ++pos;
       token.assign(line.substr(start, pos - start));
     }
-    tokens.push_back(std::move(token));
+    take(std::move(token), TokenSpan{start, pos, unclosed});
     skip_blanks();
   }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitTokens(std::string_view line) {
+  std::vector<std::string> tokens;
+  ReadTokens(line, [&](std::string token, TokenSpan) { tokens.push_back(std::move(token)); });
   return tokens;
+}
+
+std::vector<TokenSpan> TokenSpans(std::string_view line) {
+  std::vector<TokenSpan> spans;
+  ReadTokens(line, [&](std::string, TokenSpan span) { spans.push_back(span); });
+  return spans;
 }
 
 std::optional<std::int32_t> ParseIntegerText(std::string_view text) {

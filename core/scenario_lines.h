@@ -25,6 +25,14 @@ std::vector<std::string> EditorLinesOfText(std::string_view text);
 
 std::vector<std::string> SplitTokens(std::string_view line);
 
+// Where each token lies in the line, its quotes included: [start, end).
+struct TokenSpan {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool unclosed_quote = false;  // a quoted token that the line's end closes
+};
+std::vector<TokenSpan> TokenSpans(std::string_view line);
+
 // A signed 32-bit integer in decimal or hexadecimal ($, x, X, 0x, 0X) form.
 std::optional<std::int32_t> ParseIntegerText(std::string_view text);
 

@@ -8,6 +8,10 @@ class QWidget;
 
 namespace velmora {
 
+// The answer to "Save the changes to the scenario?".
+enum class SaveChoice { kSave, kDiscard, kCancel };
+inline constexpr char kSaveChangesQuestion[] = "Save the changes to the scenario?";
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -32,6 +36,10 @@ class Dialogs {
 
   // The error box: critical icon, title, text as given, owned by the active window.
   virtual void ShowError(const QString& title, const QString& text) = 0;
+
+  // Asks "Save the changes to the scenario?" with Save, Discard and Cancel,
+  // owned by `owner`; Esc and the close button answer Cancel.
+  virtual SaveChoice AskSaveChanges(QWidget* owner, const QString& title) = 0;
 };
 
 }  // namespace velmora

@@ -109,4 +109,21 @@ void QtDialogs::ShowError(const QString& title, const QString& text) {
   box.exec();
 }
 
+SaveChoice QtDialogs::AskSaveChanges(QWidget* owner, const QString& title) {
+  QMessageBox box(QMessageBox::Warning, title, QString::fromLatin1(kSaveChangesQuestion),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.setWindowModality(Qt::ApplicationModal);
+  WidenForTitle(box);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return SaveChoice::kSave;
+    case QMessageBox::Discard:
+      return SaveChoice::kDiscard;
+    default:
+      return SaveChoice::kCancel;
+  }
+}
+
 }  // namespace velmora

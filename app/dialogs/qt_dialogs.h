@@ -12,6 +12,7 @@ class QtDialogs : public Dialogs {
   std::optional<QString> ChooseFolder(QWidget* main_window, const QString& instruction) override;
   void ShowMessage(const QString& title, const QString& text) override;
   void ShowError(const QString& title, const QString& text) override;
+  SaveChoice AskSaveChanges(QWidget* owner, const QString& title) override;
 };
 
 }  // namespace velmora

@@ -141,6 +141,44 @@ void ScenarioEditor::GoToRow(const Row& row) {
   ensureCursorVisible();
 }
 
+std::string ScenarioEditor::RowText(const Row& row) const {
+  const std::vector<RowSpan> rows = RowsOfBlock(row.block);
+  return RowBytes(row.block.text(), rows.at(static_cast<std::size_t>(row.row)));
+}
+
+namespace {
+
+// The character position in `text` at which `bytes` bytes of its byte form
+// have passed; a character is never cut.
+int CharsForBytes(const QString& text, std::size_t bytes) {
+  std::size_t passed = 0;
+  int at = 0;
+  while (at < text.size() && passed < bytes) {
+    const int length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+    passed += BytesOfText(QStringView(text).mid(at, length)).size();
+    at += length;
+  }
+  return at;
+}
+
+}  // namespace
+
+void ScenarioEditor::EditRow(const Row& row, const LineEdit& edit) {
+  const RowSpan span = RowsOfBlock(row.block).at(static_cast<std::size_t>(row.row));
+  const QString text = row.block.text().mid(span.start, span.length);
+  const int from = CharsForBytes(text, edit.start);
+  const int to = CharsForBytes(text, edit.start + edit.length);
+  const int base = row.block.position() + span.start;
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  cursor.setPosition(base + from);
+  cursor.setPosition(base + to, QTextCursor::KeepAnchor);
+  cursor.insertText(TextOfBytes(edit.text));
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
 void ScenarioEditor::keyPressEvent(QKeyEvent* event) {
   // Shift+Enter would insert a line separator that is saved as a character of
   // its own; every Enter makes the same CR LF break here.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_index_edit.h"
+
 namespace velmora {
 
 class CheckGutter;
@@ -58,6 +60,13 @@ class ScenarioEditor : public QPlainTextEdit {
   // Puts the caret at the start of editor line `index` and shows it.
   void GoToEditorLine(int index);
   void GoToRow(const Row& row);
+
+  // A row's bytes as the export reads them; empty for the row that is no
+  // editor line.
+  std::string RowText(const Row& row) const;
+  // Makes `edit` (in the row's bytes) as one undo step, every other
+  // character kept, and leaves the caret behind the new text.
+  void EditRow(const Row& row, const LineEdit& edit);
 
   static constexpr int kGutterWidth = 16;
 

@@ -1,11 +1,8 @@
 #include "app/player/line_player.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
@@ -19,8 +16,6 @@
 namespace velmora {
 namespace {
 
-constexpr int kGap = 8;  // between the main window and the player
-
 QToolButton* MakeButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
                         const QString& tip) {
   auto* button = new QToolButton(parent);
@@ -33,8 +28,8 @@ QToolButton* MakeButton(QWidget* parent, const char* name, QStyle::StandardPixma
 
 }  // namespace
 
-LinePlayer::LinePlayer(QWidget* owner)
-    : QWidget(owner, Qt::Tool),
+LinePlayer::LinePlayer(QWidget* parent)
+    : QWidget(parent),
       view_(new FrameView(this)),
       back_(MakeButton(this, "StepBack", QStyle::SP_MediaSkipBackward,
                        QStringLiteral("Step back (Left)"))),
@@ -47,7 +42,6 @@ LinePlayer::LinePlayer(QWidget* owner)
       zoom_(new QComboBox(this)),
       timer_(new QTimer(this)) {
   setObjectName(QStringLiteral("LinePlayer"));
-  setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(QStringLiteral("Play Line"));
   timer_->setTimerType(Qt::PreciseTimer);
 
@@ -85,14 +79,6 @@ LinePlayer::LinePlayer(QWidget* owner)
   connect(zoom_, &QComboBox::currentIndexChanged, this,
           [this](int index) { view_->SetZoom(zoom_->itemData(index).toInt()); });
   connect(timer_, &QTimer::timeout, this, &LinePlayer::StepForward);
-  auto key = [this](Qt::Key k, auto action) {
-    auto* shortcut = new QShortcut(QKeySequence(k), this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, action);
-  };
-  key(Qt::Key_Space, [this] { SetPlaying(!playing_); });
-  key(Qt::Key_Left, [this] { StepBack(); });
-  key(Qt::Key_Right, [this] { StepForward(); });
   ShowSlot();
 }
 
@@ -102,34 +88,6 @@ void LinePlayer::ShowLine(const PlayerLine& line) {
   setWindowTitle(PlayerTitle(line_));
   ShowSlot();
   UpdateTimer();
-}
-
-void LinePlayer::ShowBesideOwner() {
-  if (!placed_ && parentWidget() != nullptr) {
-    adjustSize();
-    const QRect main = parentWidget()->window()->frameGeometry();
-    const QScreen* screen = parentWidget()->window()->screen();
-    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
-    const int outer = width() + (frameGeometry().width() - geometry().width());
-    // Right of the main window where it fits, else left of it, else on the
-    // side with more room.
-    const int right = main.right() + 1 + kGap;
-    const int left = main.left() - kGap - outer;
-    int x = right;
-    if (room.isValid() && right + outer > room.right() + 1) {
-      const int room_right = room.right() + 1 - right;
-      const int room_left = main.left() - kGap - room.left();
-      if (left >= room.left()) {
-        x = left;
-      } else {
-        x = room_right >= room_left ? room.right() + 1 - outer : room.left();
-      }
-    }
-    move(x, main.top());
-    placed_ = true;
-  }
-  show();
-  raise();
 }
 
 void LinePlayer::SetPlaying(bool playing) {
@@ -151,6 +109,10 @@ void LinePlayer::StepBack() {
 void LinePlayer::SetFps(int fps) { fps_->setValue(fps); }
 
 int LinePlayer::Fps() const { return fps_->value(); }
+
+void LinePlayer::Faster() { fps_->setValue(fps_->value() + 1); }
+
+void LinePlayer::Slower() { fps_->setValue(fps_->value() - 1); }
 
 void LinePlayer::SetZoom(int zoom) {
   const int index = zoom_->findData(zoom);

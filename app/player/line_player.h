@@ -1,11 +1,12 @@
 #pragma once
-// View > Play Line: a small window beside the main one that plays the eight
-// frames of one scenario line in a loop, each composed as dance.png will hold
+// The line player, part of the workbench: plays the eight frames of one
+// scenario line in a loop, each composed as dance.png will hold
 // it, over a checkerboard, at a whole zoom factor (fitted by default) and 1
 // to 60 frames a second (8 by default). Play/pause, step back and forward;
-// the slot (1–8) and its frame index are shown, and the line's name in the
+// the slot (1–8) and its frame index are shown, and the line's name in its
 // title. For a line it cannot play it says why. Its timer runs only while it
-// is shown.
+// is shown. Its keys (Space, Left, Right, + and −) are the workbench's, so
+// that they act whichever control has the focus.
 #include <QImage>
 #include <QWidget>
 
@@ -30,17 +31,12 @@ class LinePlayer : public QWidget {
   static constexpr int kMostFps = 60;
   static constexpr int kDefaultFps = 8;
 
-  // A tool window of `owner`, shown without taking the focus from it.
-  explicit LinePlayer(QWidget* owner);
+  explicit LinePlayer(QWidget* parent = nullptr);
 
   // The line to play from now on. The same line again keeps the slot; another
   // starts at slot 1.
   void ShowLine(const PlayerLine& line);
   const PlayerLine& Line() const { return line_; }
-
-  // Shows the player to the right of its owner (left where the screen ends),
-  // or raises it where it is.
-  void ShowBesideOwner();
 
   void SetPlaying(bool playing);
   bool Playing() const { return playing_; }
@@ -49,6 +45,9 @@ class LinePlayer : public QWidget {
   int Slot() const { return slot_; }  // 0 to 7
   void SetFps(int fps);
   int Fps() const;
+  // One frame a second more or less, within 1 to 60.
+  void Faster();
+  void Slower();
   // 0 fits the frame to the window.
   void SetZoom(int zoom);
 
@@ -70,7 +69,6 @@ class LinePlayer : public QWidget {
   PlayerLine line_;
   bool playing_ = true;
   int slot_ = 0;
-  bool placed_ = false;
 
   FrameView* view_;
   QToolButton* back_;

@@ -100,6 +100,56 @@ GridOverlayLayout LayOutGridOverlay(const CellGrid& grid, QSize picture, int zoo
   return layout;
 }
 
+GridOverlayLayout LayOutScaledGridOverlay(const CellGrid& grid, QSize picture, double scale,
+                                          const QRect& view, const QFontMetrics& label_metrics) {
+  GridOverlayLayout layout;
+  const SheetCells cover = CoverSheet(grid, picture.width(), picture.height());
+  auto at = [scale](std::int64_t pixels) { return static_cast<int>(std::floor(pixels * scale)); };
+  const int picture_w = std::max(1, at(picture.width()));
+  const int picture_h = std::max(1, at(picture.height()));
+  const int grid_w = std::min(picture_w - 1, at(cover.columns * grid.cell_width));
+  const int grid_h = std::min(picture_h - 1, at(cover.rows * grid.cell_height));
+  const QRect seen = view & QRect(0, 0, picture_w, picture_h);
+  if (seen.isEmpty()) return layout;
+  const QRect right_band = QRect(grid_w + 1, 0, picture_w - grid_w - 1, picture_h) & seen;
+  const QRect bottom_band = QRect(0, grid_h + 1, grid_w + 1, picture_h - grid_h - 1) & seen;
+  for (const QRect& band : {right_band, bottom_band}) {
+    if (cover.right_band + cover.bottom_band > 0 && !band.isEmpty()) layout.no_cell.push_back(band);
+  }
+  const double cell_w = grid.cell_width * scale;
+  const double cell_h = grid.cell_height * scale;
+  // Lines closer than two device pixels would hide the picture: none then.
+  if (cell_w < 2 || cell_h < 2) return layout;
+  const std::int64_t first_column = std::max<std::int64_t>(0, std::int64_t(seen.left() / cell_w));
+  const std::int64_t last_column =
+      std::min<std::int64_t>(cover.columns, std::int64_t(seen.right() / cell_w) + 1);
+  const std::int64_t first_row = std::max<std::int64_t>(0, std::int64_t(seen.top() / cell_h));
+  const std::int64_t last_row =
+      std::min<std::int64_t>(cover.rows, std::int64_t(seen.bottom() / cell_h) + 1);
+  for (std::int64_t i = first_column; i <= last_column; ++i) {
+    const int x = std::min(grid_w, at(i * grid.cell_width));
+    const QRect line = QRect(x, 0, 1, grid_h + 1) & seen;
+    if (!line.isEmpty()) layout.borders.push_back(line);
+  }
+  for (std::int64_t i = first_row; i <= last_row; ++i) {
+    const int y = std::min(grid_h, at(i * grid.cell_height));
+    const QRect line = QRect(0, y, grid_w + 1, 1) & seen;
+    if (!line.isEmpty()) layout.borders.push_back(line);
+  }
+  const int label_h = label_metrics.height();
+  for (std::int64_t r = first_row; r < std::min(last_row, cover.rows); ++r) {
+    for (std::int64_t c = first_column; c < std::min(last_column, cover.columns); ++c) {
+      const QString text = QString::number(FrameOfCell(grid, {c, r}));
+      const int width = label_metrics.horizontalAdvance(text) + 2 * kLabelPadding;
+      if (width > cell_w - 2 * kLabelInset - 1 || label_h > cell_h - 2 * kLabelInset - 1) continue;
+      const QRect box(at(c * grid.cell_width) + kLabelInset, at(r * grid.cell_height) + kLabelInset,
+                      width, label_h);
+      if (box.intersects(seen)) layout.labels.push_back({box, text});
+    }
+  }
+  return layout;
+}
+
 QFont OverlayLabelFont(const QFont& window_font, qreal ratio) {
   QFont font(window_font);
   font.setPixelSize(static_cast<int>(std::lround(kLabelPixels * ratio)));

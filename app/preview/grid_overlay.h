@@ -34,6 +34,12 @@ struct GridOverlayLayout {
 GridOverlayLayout LayOutGridOverlay(const CellGrid& grid, QSize picture, int zoom,
                                     const QRect& view, const QFontMetrics& label_metrics);
 
+// The same overlay for a picture drawn smaller than one device pixel per
+// picture pixel (a fitted view): picture pixel p lies at p × scale, lines
+// and labels rounded to whole device pixels.
+GridOverlayLayout LayOutScaledGridOverlay(const CellGrid& grid, QSize picture, double scale,
+                                          const QRect& view, const QFontMetrics& label_metrics);
+
 // The labels' font: the window's family at a small size in device pixels.
 QFont OverlayLabelFont(const QFont& window_font, qreal ratio);
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
@@ -18,10 +19,12 @@
 #include "app/window/command_guard.h"
 #include "app/window/file_drop.h"
 #include "app/window/menu_table.h"
+#include "app/window/stray_alt_keys.h"
 #include "app/window/wait_cursor.h"
 #include "base/failure.h"
 #include "core/cell_grid.h"
 #include "core/dance_export.h"
+#include "core/done_details.h"
 #include "core/mend_text.h"
 #include "core/scenario_file.h"
 
@@ -122,7 +125,11 @@ void TForm1::CreateControls() {
   setTabOrder(EditCountV, Memo1);
   Memo1->setFocus(Qt::OtherFocusReason);
 
-  Player1 = new LinePlayer(this);
+  auto* stray_alt = new StrayAltKeys(this);
+  for (QWidget* target : std::initializer_list<QWidget*>{Memo1, EditCountH, EditCountV}) {
+    stray_alt->Watch(target);
+  }
+
   connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::FollowCaret);
   connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::FollowCaret);
 
@@ -146,13 +153,33 @@ void TForm1::CreateMenu() {
       {{"File",
         "File1",
         &File1,
-        {{"Open", "Open1", &Open1, run(&TForm1::Open1Click)},
-         {"Open Scenario", "OpenScenario1", &OpenScenario1, run(&TForm1::OpenScenario1Click)},
-         {"Save Scenario", "SaveScenario1", &SaveScenario1, run(&TForm1::SaveScenario1Click)},
+        {{"Open",
+          "Open1",
+          &Open1,
+          run(&TForm1::Open1Click),
+          {QKeySequence(QStringLiteral("Ctrl+O"))}},
+         {"Open Scenario",
+          "OpenScenario1",
+          &OpenScenario1,
+          run(&TForm1::OpenScenario1Click),
+          {QKeySequence(QStringLiteral("Ctrl+Shift+O"))}},
+         {"Save Scenario",
+          "SaveScenario1",
+          &SaveScenario1,
+          run(&TForm1::SaveScenario1Click),
+          {QKeySequence(QStringLiteral("Ctrl+S"))}},
          {"-", "N1", &N1},
-         {"Export", "Export1", &Export1, run(&TForm1::Export1Click)},
+         {"Export",
+          "Export1",
+          &Export1,
+          run(&TForm1::Export1Click),
+          {QKeySequence(QStringLiteral("Ctrl+E"))}},
          {"-", "N2", &N2},
-         {"Quit", "Quit1", &Quit1, run(&TForm1::Quit1Click)}}},
+         {"Quit",
+          "Quit1",
+          &Quit1,
+          run(&TForm1::Quit1Click),
+          {QKeySequence(QStringLiteral("Ctrl+Q"))}}}},
        {"View",
         "View1",
         &View1,
@@ -183,21 +210,28 @@ void TForm1::CreateMenu() {
           "PlayLine1",
           &PlayLine1,
           run(&TForm1::PlayLine1Click),
-          {QKeySequence(Qt::Key_F5)}}}}});
+          {QKeySequence(Qt::Key_F5)}},
+         {"Workbench",
+          "Workbench1",
+          &Workbench1,
+          run(&TForm1::Workbench1Click),
+          {QKeySequence(QStringLiteral("Ctrl+B"))}}}}});
 }
 
 void TForm1::FormCreate() {
   sheet_ = std::make_unique<BasePatternSheet>();
+  Bench1 = new Workbench(*Memo1, *sheet_, this);
+  Player1 = Bench1->Player();
   Image1->ShowSheet(sheet_.get());
   CountsChanged();
 }
 
-// The preview widget and the player outlive the sheet by a moment (child
-// widgets go last): they must not paint from it meanwhile.
+// The preview widget outlives the sheet by a moment (child widgets go
+// last): it must not paint from it meanwhile. The workbench, a window of its
+// own, goes first.
 TForm1::~TForm1() {
   Image1->ShowSheet(nullptr);
-  Player1->hide();
-  Player1->ShowLine(PlayerLine{});
+  delete Bench1;
 }
 
 void TForm1::CountsChanged() {
@@ -212,7 +246,7 @@ void TForm1::CountsChanged() {
 }
 
 void TForm1::FollowCaret() {
-  if (Player1 != nullptr && Player1->isVisible()) Player1->ShowLine(LineAtCaret(*Memo1, *sheet_));
+  if (Bench1 != nullptr) Bench1->Follow();
 }
 
 void TForm1::TakeSheet(const QString& path) {
@@ -221,6 +255,7 @@ void TForm1::TakeSheet(const QString& path) {
   RepaintNow(this);
   sheet_->LoadSheet(Bytes(path));
   Image1->ShowSheet(sheet_.get());
+  Bench1->SheetChanged();
   CountsChanged();
 }
 
@@ -230,6 +265,7 @@ void TForm1::TakeScenario(const QString& path) {
   RepaintNow(this);
   // Every byte is kept: those that are not UTF-8 as stand-ins.
   Memo1->SetScenarioText(LoadScenarioFile(Bytes(path)));
+  Memo1->document()->setModified(false);
 }
 
 void TForm1::Open1Click() {
@@ -241,6 +277,7 @@ void TForm1::Open1Click() {
 
 void TForm1::OpenScenario1Click() {
   RunCommand(dialogs_, title_, [this] {
+    if (!MaySetScenarioAside()) return;
     const auto path = dialogs_.OpenFile(this, open_file_name_, QStringLiteral("txt"));
     if (path) TakeScenario(*path);
   });
@@ -251,7 +288,9 @@ void TForm1::OpenSheetFile(const QString& path) {
 }
 
 void TForm1::OpenScenarioFile(const QString& path) {
-  RunCommand(dialogs_, title_, [&] { TakeScenario(path); });
+  RunCommand(dialogs_, title_, [&] {
+    if (MaySetScenarioAside()) TakeScenario(path);
+  });
 }
 
 void TForm1::OpenFiles(const QString& sheet, const QString& scenario) {
@@ -266,12 +305,44 @@ void TForm1::StartWith(const StartRequest& request) {
 }
 
 void TForm1::SaveScenario1Click() {
-  RunCommand(dialogs_, title_, [this] {
-    const auto path = dialogs_.SaveFile(this, save_file_name_);
-    if (!path) return;
-    save_file_name_ = *path;
-    SaveScenarioFile(Bytes(*path), Memo1->ScenarioText());
-  });
+  RunCommand(dialogs_, title_, [this] { SaveScenario(); });
+}
+
+bool TForm1::SaveScenario() {
+  const auto path = dialogs_.SaveFile(this, save_file_name_);
+  if (!path) return false;
+  save_file_name_ = *path;
+  SaveScenarioFile(Bytes(*path), Memo1->ScenarioText());
+  Memo1->document()->setModified(false);
+  return true;
+}
+
+bool TForm1::ScenarioChanged() const { return Memo1->document()->isModified(); }
+
+bool TForm1::MaySetScenarioAside() {
+  if (!ScenarioChanged()) return true;
+  switch (dialogs_.AskSaveChanges(this, title_)) {
+    case SaveChoice::kSave: {
+      // A failed save is shown and keeps everything as it was.
+      bool saved = false;
+      RunCommand(dialogs_, title_, [&] { saved = SaveScenario(); });
+      return saved;
+    }
+    case SaveChoice::kDiscard:
+      return true;
+    case SaveChoice::kCancel:
+      break;
+  }
+  return false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!MaySetScenarioAside()) {
+    event->ignore();
+    return;
+  }
+  Bench1->close();
+  QMainWindow::closeEvent(event);
 }
 
 void TForm1::Export1Click() {
@@ -288,10 +359,18 @@ void TForm1::Export1Click() {
       outcome =
           ExportDance(inputs, *sheet_, [&message](const std::string& text) { message = text; });
     }
-    // The caret goes to the line at fault, and the box says what to mend.
-    if (outcome.kind == ExportOutcome::Kind::kSyntaxError) Memo1->GoToEditorLine(outcome.line);
-    dialogs_.ShowMessage(title_,
-                         QString::fromStdString(MessageWithDetail(message, outcome.detail)));
+    // The caret goes to the line at fault, with the keyboard focus, so that
+    // what is typed next mends it; the box says what to mend.
+    if (outcome.kind == ExportOutcome::Kind::kSyntaxError) {
+      activateWindow();
+      Memo1->GoToEditorLine(outcome.line);
+      Memo1->setFocus(Qt::OtherFocusReason);
+    }
+    std::string detail = outcome.detail;
+    for (const std::string& line : outcome.done_details) {
+      detail += (detail.empty() ? "" : "\n") + line;
+    }
+    dialogs_.ShowMessage(title_, QString::fromStdString(MessageWithDetail(message, detail)));
   });
 }
 
@@ -306,8 +385,11 @@ void TForm1::ZoomOut1Click() { ScrollBox1->ZoomOut(); }
 void TForm1::ActualSize1Click() { ScrollBox1->ActualSize(); }
 
 void TForm1::PlayLine1Click() {
-  Player1->ShowLine(LineAtCaret(*Memo1, *sheet_));
-  Player1->ShowBesideOwner();
+  Player1->show();
+  Player1->SetPlaying(true);
+  Bench1->Open();
 }
+
+void TForm1::Workbench1Click() { Bench1->Open(); }
 
 }  // namespace velmora

@@ -1,8 +1,8 @@
 #pragma once
 // The main window Form1: the count edits with the cell hint, the scenario
 // editor with its check gutter, the preview of the base pattern sheet with
-// its grid, the File menu with its five commands, the View menu and the line
-// player it opens.
+// its grid, the File menu with its five commands, the View menu and the
+// workbench it opens, with the line player inside it.
 #include <QMainWindow>
 #include <QString>
 #include <memory>
@@ -14,9 +14,11 @@
 #include "app/preview/preview_picture.h"
 #include "app/startup/start_arguments.h"
 #include "app/window/hint_line.h"
+#include "app/workbench/workbench.h"
 #include "core/base_pattern_sheet.h"
 
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -59,8 +61,11 @@ class TForm1 : public QMainWindow {
   QAction* ActualSize1;
   QAction* N4;
   QAction* PlayLine1;
+  QAction* Workbench1;
 
-  // The line player, a tool window that View > Play Line shows.
+  // The workbench, a window of its own that View > Workbench shows, and the
+  // line player inside it.
+  Workbench* Bench1 = nullptr;
   LinePlayer* Player1 = nullptr;
 
   const BasePatternSheet& Sheet() const { return *sheet_; }
@@ -80,6 +85,7 @@ class TForm1 : public QMainWindow {
   void ZoomOut1Click();
   void ActualSize1Click();
   void PlayLine1Click();
+  void Workbench1Click();
 
   // Open and Open Scenario without their dialog, for a file already chosen
   // (on the command line or by a drop); a failure goes to the error box.
@@ -88,7 +94,20 @@ class TForm1 : public QMainWindow {
   // The counts and files of the command line.
   void StartWith(const StartRequest& request);
 
+  // Whether the scenario text differs from when it was last opened, saved
+  // or started empty.
+  bool ScenarioChanged() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  // Before changed scenario text would be lost: asks whether to save it.
+  // Returns whether to go on (saved or discarded), false for Cancel or a
+  // save that did not happen.
+  bool MaySetScenarioAside();
+  // Save Scenario's dialog and writing; returns whether the text was saved.
+  bool SaveScenario();
   void CreateControls();
   void CreateMenu();
   void FormCreate();

@@ -23,6 +23,7 @@ class PreparedDialogs : public Dialogs {
   void ShowError(const QString&, const QString& text) override {
     qFatal("unexpected error box: %s", qPrintable(text));
   }
+  SaveChoice AskSaveChanges(QWidget*, const QString&) override { return SaveChoice::kDiscard; }
 };
 
 inline void ShowAndWait(QWidget& window) {

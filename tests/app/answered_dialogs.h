@@ -25,12 +25,14 @@ class AnsweredDialogs : public Dialogs {
   std::deque<QString> open_answers;
   std::deque<QString> save_answers;
   std::deque<QString> folder_answers;
+  std::deque<SaveChoice> save_changes_answers;  // none prepared: Cancel
 
   std::vector<FileRequest> open_requests;
   std::vector<QString> save_requests;
   std::vector<QString> folder_instructions;
   std::vector<Box> messages;
   std::vector<Box> errors;
+  int save_changes_questions = 0;
 
   std::optional<QString> OpenFile(QWidget*, const QString& file_name,
                                   const QString& default_ext) override {
@@ -50,6 +52,13 @@ class AnsweredDialogs : public Dialogs {
   }
   void ShowError(const QString& title, const QString& text) override {
     errors.push_back({title, text});
+  }
+  SaveChoice AskSaveChanges(QWidget*, const QString&) override {
+    ++save_changes_questions;
+    if (save_changes_answers.empty()) return SaveChoice::kCancel;
+    const SaveChoice answer = save_changes_answers.front();
+    save_changes_answers.pop_front();
+    return answer;
   }
 
  private:

@@ -146,13 +146,15 @@ class MainFormTest : public QObject {
     const QList<QAction*> items = form_->File1->actions();
     const QStringList captions = {"&Open", "O&pen Scenario", "&Save Scenario", "", "&Export",
                                   "",      "&Quit"};
+    // The shortcuts users expect; the access keys stay as they were.
+    const QStringList shortcuts = {"Ctrl+O", "Ctrl+Shift+O", "Ctrl+S", "", "Ctrl+E", "", "Ctrl+Q"};
     QCOMPARE(items.size(), captions.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
       QCOMPARE(items[i]->text(), captions[i]);
       QCOMPARE(items[i]->isSeparator(), captions[i].isEmpty());
       QVERIFY(items[i]->isEnabled());
       QVERIFY(items[i]->isVisible());
-      QVERIFY(items[i]->shortcut().isEmpty());
+      QCOMPARE(items[i]->shortcut(), QKeySequence(shortcuts[i]));
     }
     QCOMPARE(items[1], form_->OpenScenario1);
     QCOMPARE(items[6], form_->Quit1);
@@ -376,7 +378,10 @@ class MainFormTest : public QObject {
     QCOMPARE(dialogs_->folder_instructions.size(), std::size_t{1});
     QCOMPARE(dialogs_->folder_instructions[0], QString("Select export folder"));
     QCOMPARE(dialogs_->messages.size(), std::size_t{1});
-    QCOMPARE(dialogs_->messages[0].text, QString("Done."));
+    // "Done." as it stands, then the empty row the skipped line leaves.
+    QCOMPARE(dialogs_->messages[0].text,
+             QString("Done.\nline 2 was skipped: row 2 of dance.png is empty, and dance.txt "
+                     "lists the names of the other lines only"));
     QCOMPARE(dialogs_->messages[0].title, RunningApplicationTitle());
     QCOMPARE(ReadFile(out + "/dance.txt"), QByteArray("walk\r\njump\r\n"));
     const QImage dance(out + "/dance.png");

@@ -372,15 +372,16 @@ class PreviewTest : public QObject, testing::ShownForm {
     QCOMPARE(bar[1], form_->View1->menuAction());
     QCOMPARE(form_->View1->title(), QString("&View"));
     const QList<QAction*> items = form_->View1->actions();
-    const QStringList captions = {"&Grid",        "", "&Zoom In",  "Z&oom Out",
-                                  "&Actual Size", "", "&Play Line"};
+    const QStringList captions = {"&Grid",        "", "&Zoom In",   "Z&oom Out",
+                                  "&Actual Size", "", "&Play Line", "&Workbench"};
     const QList<QList<QKeySequence>> keys = {{QKeySequence("Ctrl+G")},
                                              {},
                                              {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")},
                                              {QKeySequence("Ctrl+-")},
                                              {QKeySequence("Ctrl+0")},
                                              {},
-                                             {QKeySequence("F5")}};
+                                             {QKeySequence("F5")},
+                                             {QKeySequence("Ctrl+B")}};
     QCOMPARE(items.size(), captions.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
       QCOMPARE(items[i]->text(), captions[i]);

@@ -76,6 +76,19 @@ TEST_F(VelmoraExportTest, DonePrintsOnlyDone) {
   EXPECT_EQ(testing::OracleDecode(out_.File("dance.png")).width, 16u);
 }
 
+TEST_F(VelmoraExportTest, DoneDetailsFollowOnStandardError) {
+  // Line 2 is skipped, and 32 pixels across in 3 cells leave 2 columns in no cell.
+  WriteText(scenario_, "a 0 0 0 0 0 0 0 0\r\n\r\nb 0 0 0 0 0 0 0 0\r\n");
+  const ProgramRun run = Export({"--h", "3", sheet_, scenario_, out_.path()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "Done.\n");
+  EXPECT_EQ(run.err,
+            "line 2 was skipped: row 2 of dance.png is empty, and dance.txt lists the names of "
+            "the other lines only\n"
+            "pixels outside every cell are in no frame: 2 pixel columns at the right of the "
+            "sheet\n");
+}
+
 struct ExitCase {
   const char* label;
   std::vector<std::string> options;

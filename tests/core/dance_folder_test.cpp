@@ -117,30 +117,29 @@ TEST_F(DanceFolderTest, AFailureAtAnyFileLeavesTheFolderAsItWas) {
 
 TEST_F(DanceFolderTest, AnAtlasOfAnEarlierExportIsNotedOrRemoved) {
   const std::string kJsonNote =
-      "dance.json in this folder is from an earlier export and does not describe the new "
-      "dance.png.";
+      "an older dance.json in the folder was not renewed and no longer matches dance.png";
   const std::string kTresNote =
-      "dance.tres in this folder is from an earlier export and does not describe the new "
-      "dance.png.";
+      "an older dance.tres in the folder was not renewed and no longer matches dance.png";
+  using Notes = std::vector<std::string>;
   const std::vector<std::string> lines = {"a 0 1 2 3 4 5 6 7"};
-  ASSERT_EQ(Export(Inputs(lines, AtlasFormat::kJson)).detail, "");
-  ASSERT_EQ(Export(Inputs(lines, AtlasFormat::kAseprite)).detail, "");
+  ASSERT_EQ(Export(Inputs(lines, AtlasFormat::kJson)).done_details, Notes{});
+  ASSERT_EQ(Export(Inputs(lines, AtlasFormat::kAseprite)).done_details, Notes{});
   const std::string json = ReadText(folder_.File("dance.json"));
 
   ExportOutcome done = Export(Inputs(lines, AtlasFormat::kNone));
   EXPECT_EQ(done.kind, ExportOutcome::Kind::kDone);
-  EXPECT_EQ(done.detail, kJsonNote);
+  EXPECT_EQ(done.done_details, Notes{kJsonNote});
   EXPECT_EQ(ReadText(folder_.File("dance.json")), json);
 
-  ASSERT_EQ(Export(Inputs(lines, AtlasFormat::kGodot)).detail, kJsonNote);
-  EXPECT_EQ(Export(Inputs(lines, AtlasFormat::kJson)).detail, kTresNote);
-  EXPECT_EQ(Export(Inputs(lines, AtlasFormat::kNone)).detail, kJsonNote + "\n" + kTresNote);
+  ASSERT_EQ(Export(Inputs(lines, AtlasFormat::kGodot)).done_details, Notes{kJsonNote});
+  EXPECT_EQ(Export(Inputs(lines, AtlasFormat::kJson)).done_details, Notes{kTresNote});
+  EXPECT_EQ(Export(Inputs(lines, AtlasFormat::kNone)).done_details, (Notes{kJsonNote, kTresNote}));
 
   ExportInputs none = Inputs(lines, AtlasFormat::kNone);
   none.remove_other_atlases = true;
   done = Export(none);
   EXPECT_EQ(done.kind, ExportOutcome::Kind::kDone);
-  EXPECT_EQ(done.detail, "");
+  EXPECT_EQ(done.done_details, Notes{});
   EXPECT_EQ(ListFolder(folder_.path()), (std::vector<std::string>{"dance.png", "dance.txt"}));
 }
 

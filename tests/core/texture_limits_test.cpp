@@ -50,8 +50,11 @@ TEST(TextureLimitNotes, ComeWithDone) {
   ExportInputs inputs{dir.path(), "1", "1", lines};
   const ExportOutcome outcome = ExportDance(inputs, sheet, [](const std::string&) {});
   EXPECT_EQ(outcome.kind, ExportOutcome::Kind::kDone);
-  EXPECT_EQ(outcome.detail, TextureLimitNotes(8, 130 * 64, 64));
-  EXPECT_NE(outcome.detail.find("up to 128 editor lines"), std::string::npos);
+  std::string details;
+  for (const std::string& line : outcome.done_details)
+    details += (details.empty() ? "" : "\n") + line;
+  EXPECT_EQ(details, TextureLimitNotes(8, 130 * 64, 64));
+  EXPECT_NE(details.find("up to 128 editor lines"), std::string::npos);
 }
 
 }  // namespace
