@@ -35,13 +35,15 @@ std::uint32_t EntryFor(Use use, std::uint32_t symbol, std::uint32_t length) {
     case Use::kCodeLengths:
       return Entry(kLiteral, length, symbol);
     case Use::kLiterals:
-      if (symbol < 256) return Entry(kLiteral, length, symbol);
-      if (symbol == 256) return Entry(kEnd, length, symbol);
-      if (symbol < 286) return Entry(kLength, length + kLengthExtra[symbol - 257], symbol);
-      return Entry(kInvalid, length, symbol);
+      // The walk needs no symbol but a code length's: a literal's entry is
+      // its length alone.
+      if (symbol < 256) return Entry(kLiteral, length, 0);
+      if (symbol == 256) return Entry(kEnd, length, 0);
+      if (symbol < 286) return Entry(kLength, length + kLengthExtra[symbol - 257], 0);
+      return Entry(kInvalid, length, 0);
     case Use::kDistances:
-      if (symbol < 30) return Entry(kLiteral, length + kDistanceExtra[symbol], symbol);
-      return Entry(kInvalid, length, symbol);
+      if (symbol < 30) return Entry(kLiteral, length + kDistanceExtra[symbol], 0);
+      return Entry(kInvalid, length, 0);
   }
   return Entry(kInvalid, length, symbol);
 }
@@ -93,6 +95,18 @@ bool Build(const std::uint8_t* lengths, int n, Use use, Code& code) {
     }
     next <<= 1;
   }
+  if (use == Use::kLiterals) {
+    // Two literals whose codes both lie in the root bits take one entry.
+    const auto single = code.root;
+    for (std::uint32_t i = 0; i < single.size(); ++i) {
+      const std::uint32_t first = single[i];
+      if (KindOf(first) != kLiteral) continue;
+      const std::uint32_t second = single[i >> BitsOf(first)];
+      if (KindOf(second) == kLiteral && BitsOf(first) + BitsOf(second) <= Code::kRootBits) {
+        code.root[i] = Entry(kLiteral, BitsOf(first) + BitsOf(second), 0);
+      }
+    }
+  }
   return true;
 }
 
@@ -143,11 +157,8 @@ struct DeflateCodeCheck::Reader {
 
 namespace {
 
-// The entry of the next symbol at `bits` (at least 15 valid bits ahead, or
-// zeros past the data's end), a long code decoded bit by bit.
-std::uint32_t Decode(const Code& code, std::uint64_t bits, Use use) {
-  const std::uint32_t e = code.root[bits & ((1u << Code::kRootBits) - 1)];
-  if (KindOf(e) != kLong) return e;
+// A code longer than the root bits, decoded bit by bit.
+[[gnu::noinline]] std::uint32_t DecodeLong(const Code& code, std::uint64_t bits, Use use) {
   int first = 0, index = 0, value = 0;
   for (int len = 1; len <= 15; ++len) {
     value |= static_cast<int>(bits & 1);
@@ -162,6 +173,13 @@ std::uint32_t Decode(const Code& code, std::uint64_t bits, Use use) {
     value <<= 1;
   }
   return Entry(kInvalid, 15, 0);  // a pattern no code stands for
+}
+
+// The entry of the next symbol at `bits` (at least 15 valid bits ahead, or
+// zeros past the data's end).
+inline std::uint32_t Decode(const Code& code, std::uint64_t bits, Use use) {
+  const std::uint32_t e = code.root[bits & ((1u << Code::kRootBits) - 1)];
+  return KindOf(e) != kLong ? e : DecodeLong(code, bits, use);
 }
 
 }  // namespace
@@ -280,41 +298,50 @@ void DeflateCodeCheck::Run(Reader& in) {
         const Code& lit = *literals_;
         const Code& dist = *distances_;
         // A symbol with its distance takes at most 48 bits: while 16 bytes
-        // remain, no check of the data's end is needed.
-        for (;;) {
-          const bool ample = in.pos / 8 + 16 <= in.size;
-          const std::size_t at = in.pos;
-          std::uint64_t bits = in.Peek();
-          const std::uint32_t e = Decode(lit, bits, Use::kLiterals);
-          const std::uint32_t kind = KindOf(e);
-          if (kind == kLiteral) {
-            if (!ample && !in.Has(BitsOf(e))) return;
-            in.pos += BitsOf(e);
-            continue;
-          }
-          if (kind == kLength) {
-            bits >>= BitsOf(e);
-            const std::uint32_t d = Decode(dist, bits, Use::kDistances);
-            if (!ample && !in.Has(BitsOf(e) + BitsOf(d))) {
-              in.pos = at;
-              return;
+        // remain, no check of the data's end is needed. Literals, the most
+        // common by far, take the shortest way.
+        if (in.size >= 16) {
+          const std::size_t end = (in.size - 16) * 8;
+          std::size_t pos = in.pos;
+          while (pos <= end) {
+            std::uint64_t bits;
+            std::memcpy(&bits, in.data + pos / 8, 8);
+            bits >>= pos % 8;
+            const std::uint32_t e = lit.root[bits & ((1u << Code::kRootBits) - 1)];
+            if (KindOf(e) == kLiteral) {
+              pos += BitsOf(e);
+              continue;
             }
-            if (KindOf(d) == kInvalid) {
-              mode_ = Mode::kBad;
-              return;
-            }
-            in.pos += BitsOf(e) + BitsOf(d);
-            continue;
+            if (KindOf(e) != kLength) break;
+            const std::uint32_t d = Decode(dist, bits >> BitsOf(e), Use::kDistances);
+            if (KindOf(d) != kLiteral) break;
+            pos += BitsOf(e) + BitsOf(d);
           }
-          if (!ample && !in.Has(BitsOf(e))) return;
-          if (kind == kInvalid) {
-            mode_ = Mode::kBad;
-            return;
-          }
-          in.pos += BitsOf(e);  // the end of the block
-          mode_ = final_ ? Mode::kDone : Mode::kHeader;
-          break;
+          in.pos = pos;
         }
+        // One symbol the short way could not take (a long code, the end of
+        // the block, a fault, or the data's last bytes), checked to the bit;
+        // then the short way again.
+        const std::size_t at = in.pos;
+        std::uint64_t bits = in.Peek();
+        const std::uint32_t e = Decode(lit, bits, Use::kLiterals);
+        std::uint32_t taken = BitsOf(e);
+        std::uint32_t kind = KindOf(e);
+        if (kind == kLength) {
+          const std::uint32_t d = Decode(dist, bits >> BitsOf(e), Use::kDistances);
+          taken += BitsOf(d);
+          if (KindOf(d) == kInvalid) kind = kInvalid;
+        }
+        if (!in.Has(taken)) {
+          in.pos = at;
+          return;
+        }
+        if (kind == kInvalid) {
+          mode_ = Mode::kBad;
+          return;
+        }
+        in.pos += taken;
+        if (kind == kEnd) mode_ = final_ ? Mode::kDone : Mode::kHeader;
         break;
       }
     }

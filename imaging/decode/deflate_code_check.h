@@ -29,7 +29,7 @@ class DeflateCodeCheck {
 
   // One Huffman code's decoding table (public for the walk's helpers).
   struct Code {
-    static constexpr int kRootBits = 10;
+    static constexpr int kRootBits = 11;
     std::array<std::uint16_t, 16> count{};             // codes of each length
     std::array<std::uint16_t, 320> symbol{};           // symbols in canonical order
     std::array<std::uint32_t, 1 << kRootBits> root{};  // see Entry in the .cpp
