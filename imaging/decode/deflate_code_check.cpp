@@ -301,23 +301,38 @@ void DeflateCodeCheck::Run(Reader& in) {
         // remain, no check of the data's end is needed. Literals, the most
         // common by far, take the shortest way.
         if (in.size >= 16) {
-          const std::size_t end = (in.size - 16) * 8;
-          std::size_t pos = in.pos;
-          while (pos <= end) {
-            std::uint64_t bits;
-            std::memcpy(&bits, in.data + pos / 8, 8);
-            bits >>= pos % 8;
-            const std::uint32_t e = lit.root[bits & ((1u << Code::kRootBits) - 1)];
-            if (KindOf(e) == kLiteral) {
-              pos += BitsOf(e);
-              continue;
+          // The bits ahead are kept in a word, refilled a whole byte at a
+          // time to 56 bits or more before each symbol.
+          const std::uint8_t* next = in.data + in.pos / 8;
+          const std::uint8_t* const stop = in.data + in.size - 16;
+          std::uint64_t bits = 0;
+          unsigned have = 0;
+          auto refill = [&] {
+            std::uint64_t word;
+            std::memcpy(&word, next, 8);
+            bits |= word << have;
+            next += (63 - have) >> 3;
+            have |= 56;
+          };
+          if (next <= stop) {
+            refill();
+            bits >>= in.pos % 8;
+            have -= static_cast<unsigned>(in.pos % 8);
+            while (next <= stop) {
+              refill();
+              const std::uint32_t e = lit.root[bits & ((1u << Code::kRootBits) - 1)];
+              std::uint32_t taken = BitsOf(e);
+              if (KindOf(e) != kLiteral) {
+                if (KindOf(e) != kLength) break;
+                const std::uint32_t d = Decode(dist, bits >> taken, Use::kDistances);
+                if (KindOf(d) != kLiteral) break;
+                taken += BitsOf(d);
+              }
+              bits >>= taken;
+              have -= taken;
             }
-            if (KindOf(e) != kLength) break;
-            const std::uint32_t d = Decode(dist, bits >> BitsOf(e), Use::kDistances);
-            if (KindOf(d) != kLiteral) break;
-            pos += BitsOf(e) + BitsOf(d);
+            in.pos = static_cast<std::size_t>(next - in.data) * 8 - have;
           }
-          in.pos = pos;
         }
         // One symbol the short way could not take (a long code, the end of
         // the block, a fault, or the data's last bytes), checked to the bit;
