@@ -3,12 +3,16 @@
 // on image data. Its faults all read as zlib's "data error"; where one lies
 // in its output it cannot say (its fast loop counts a whole match as written
 // before it checks the match's distance), so none of the call's bytes count.
+// It inflates blocks whose codes do not fill their code space, which zlib
+// refuses: every piece is walked by DeflateCodeCheck too, and what that
+// finds is a fault as well.
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <new>
 
 #include "base/failure.h"
+#include "imaging/decode/deflate_code_check.h"
 #include "imaging/decode/raw_inflate.h"
 #include "imaging/png_messages.h"
 
@@ -26,10 +30,15 @@ class IsalInflate final : public RawInflate {
   void Input(std::span<const std::uint8_t> piece) override {
     state_.next_in = const_cast<std::uint8_t*>(piece.data());
     state_.avail_in = static_cast<std::uint32_t>(piece.size());
+    if (!check_.Walk(piece)) refused_ = true;
   }
 
   Step Inflate(std::span<std::uint8_t> out) override {
     Step step;
+    if (refused_) {
+      step.error = Z_DATA_ERROR;
+      return step;
+    }
     if (state_.block_state == ISAL_BLOCK_FINISH) {
       step.ended = true;
       return step;
@@ -57,6 +66,8 @@ class IsalInflate final : public RawInflate {
 
  private:
   inflate_state state_{};
+  DeflateCodeCheck check_;
+  bool refused_ = false;  // the data holds what zlib refuses
 };
 
 }  // namespace

@@ -1,5 +1,9 @@
-// zlib's inflater behind RawInflate: raw deflate data, the zlib header and
-// trailer being ImageInflater's business.
+// zlib's inflater behind RawInflate. ImageInflater checks the zlib header
+// and gives only the deflate data after it; zlib is started on a standard
+// header of its own instead, so that it reads the Adler-32 after the deflate
+// data, and faults a wrong one, at the very point it would in the whole
+// stream. What a header may say beyond that changes nothing in zlib: the
+// window stays 32 KiB.
 #include <zlib.h>
 
 #include "base/failure.h"
@@ -13,8 +17,20 @@ namespace {
 class ZlibInflate final : public RawInflate {
  public:
   ZlibInflate() {
-    const int rc = inflateInit2(&stream_, -MAX_WBITS);
+    int rc = inflateInit2(&stream_, MAX_WBITS);
     if (rc != Z_OK) throw Failure(png_messages::DecompressFailureText(rc));
+    // Deflate, a 32 KiB window, no preset dictionary.
+    static constexpr Bytef kHeader[2] = {0x78, 0x01};
+    Bytef unused = 0;
+    stream_.next_in = const_cast<Bytef*>(kHeader);
+    stream_.avail_in = sizeof kHeader;
+    stream_.next_out = &unused;
+    stream_.avail_out = 1;
+    rc = inflate(&stream_, Z_NO_FLUSH);
+    if (rc != Z_OK) {
+      inflateEnd(&stream_);
+      throw Failure(png_messages::DecompressFailureText(rc));
+    }
   }
   ~ZlibInflate() override { inflateEnd(&stream_); }
   ZlibInflate(const ZlibInflate&) = delete;

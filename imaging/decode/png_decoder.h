@@ -23,10 +23,10 @@ struct PngFileSource {
 // The program's inflater decodes the image data (ProgramInflater). Where
 // that is ISA-L, a file that fails once its image data has begun is decoded
 // again by zlib, whose rows and text stand: ISA-L cannot say exactly where in
-// its output a fault lies, and it passes Huffman codes that do not use up
-// their code space, which zlib refuses as invalid. So both builds leave the
-// same rows and texts behind every file, except one that ISA-L decodes whole
-// through such a code without using the codes it lacks.
+// its output a fault lies. Huffman codes that do not use up their code space,
+// which ISA-L would pass and zlib refuses, count as such a fault (see
+// DeflateCodeCheck). So both builds leave the same rows and texts behind
+// every file.
 void DecodePng(const PngFileSource& file, Picture& picture);
 
 // The same with `library` alone inflating, and no second reading.

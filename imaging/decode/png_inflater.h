@@ -3,9 +3,9 @@
 // pieces (IDAT chunks, and parts of them as they are read) and is inflated
 // into whatever room the caller offers. The build chooses the library that
 // does the work (CMake option VELMORA_INFLATE): ISA-L where it is found,
-// zlib otherwise. Either way this class checks the zlib header itself and
-// reads no trailer; both libraries give the same bytes for every sound
-// stream.
+// zlib otherwise. Either way this class checks the zlib header itself; both
+// libraries give the same bytes for every sound stream, and zlib's verdict
+// on every other (see Inflate).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,8 +46,13 @@ class ImageInflater {
   // rows they complete are the rows "decoded up to the failure"), and never
   // for a fault after the last byte the caller asks for; with ISA-L, which
   // cannot say where in its output a fault lies and inflates ahead, at once
-  // (DecodePng then has zlib decode the file again). The Adler-32 trailer is
-  // not read: every chunk's CRC already guards the data.
+  // (DecodePng then has zlib decode the file again). ISA-L faults too what
+  // it would let through and zlib refuses (codes that do not fill their
+  // code space). The Adler-32 after the deflate data is read by zlib when
+  // the data ends, as zlib reads it: a wrong one is a data error, reported
+  // as above, so only where the data ends before the caller's last byte.
+  // ISA-L ends without reading it: the image is then incomplete, and the
+  // second decoding by zlib gives the verdict.
   Result Inflate(std::span<std::uint8_t> out);
 
  private:

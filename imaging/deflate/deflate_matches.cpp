@@ -66,8 +66,9 @@ struct MatchFinder::Search {
   unsigned max_length;
 };
 
-MatchFinder::MatchFinder()
-    : bucket_count_(Zeros(kBuckets)),
+MatchFinder::MatchFinder(std::uint64_t origin_span)
+    : origin_span_(std::min(origin_span, kDefaultOriginSpan)),
+      bucket_count_(Zeros(kBuckets)),
       bucket_last_(Zeros(kBuckets)),
       number_(Zeros(kWindowSize)),
       entered_(Zeros(kWindowSize)),
@@ -79,7 +80,7 @@ MatchFinder::MatchFinder()
 void MatchFinder::SetWindow(const std::uint8_t* window, std::uint64_t base) {
   window_ = window;
   base_ = base;
-  if (base_ - origin_ > (std::uint64_t{1} << 31)) MoveOrigin();
+  if (base_ - origin_ > origin_span_) MoveOrigin();
 }
 
 // Moves the origin up to the window's start; kept positions before it,

@@ -40,9 +40,15 @@ struct Effort {
   unsigned max_chain;    // positions of the bucket looked at
 };
 
+// How far the window's start may run ahead of the origin of the 32-bit
+// kept positions before the origin moves up to it: 2 GiB keeps every kept
+// position in 32 bits. Smaller spans move the origin more often and change
+// nothing in the matches found.
+inline constexpr std::uint64_t kDefaultOriginSpan = std::uint64_t{1} << 31;
+
 class MatchFinder {
  public:
-  MatchFinder();
+  explicit MatchFinder(std::uint64_t origin_span = kDefaultOriginSpan);
 
   // The window's bytes, whose first is at position `base`; called again
   // when the window slides.
@@ -105,6 +111,7 @@ class MatchFinder {
 
   using Table = std::unique_ptr<std::uint32_t[]>;
 
+  const std::uint64_t origin_span_;
   const std::uint8_t* window_ = nullptr;
   std::uint64_t base_ = 0;
   std::uint64_t origin_ = 0;

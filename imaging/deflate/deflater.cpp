@@ -34,11 +34,12 @@ const deflating::Effort& EffortOf(int level) {
 
 }  // namespace
 
-Deflater::Deflater(int level, Output output)
+Deflater::Deflater(int level, Output output, const Options& options)
     : level_(level),
       effort_(EffortOf(level)),
       output_(std::move(output)),
-      window_(2 * kWindowSize + kReadPastEnd) {
+      window_(2 * kWindowSize + kReadPastEnd),
+      matches_(options.origin_span) {
   matches_.SetWindow(window_.data(), base_);
 }
 

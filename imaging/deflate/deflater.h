@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "imaging/deflate/deflate_blocks.h"
@@ -23,7 +24,15 @@ class Deflater {
   // Where the stream's bytes go, a block at a time.
   using Output = std::function<void(const std::uint8_t* data, std::size_t size)>;
 
-  Deflater(int level, Output output);
+  struct Options {
+    // How far the window may move past the origin of the match finder's
+    // 32-bit positions before the origin moves up (at most, and by
+    // default, 2 GiB). The bytes written are the same whatever it is.
+    std::uint64_t origin_span = deflating::kDefaultOriginSpan;
+  };
+
+  Deflater(int level, Output output) : Deflater(level, std::move(output), Options{}) {}
+  Deflater(int level, Output output, const Options& options);
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 

@@ -4,10 +4,13 @@
 // right, data cut short, bytes after the stream). Where ISA-L meets a fault
 // the file is decoded again by zlib, so damaged files must leave exactly
 // zlib's rows. Runs where the build has ISA-L; the zlib build runs the rest
-// of the imaging tests with zlib alone.
+// of the imaging tests with zlib alone. The handmade streams below (codes
+// that do not fill their code space, checksums) run in every build: their
+// texts are zlib's, and with ISA-L both ways must give them.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -16,6 +19,7 @@
 #include "base/failure.h"
 #include "imaging/decode/png_decoder.h"
 #include "imaging/png_format.h"
+#include "tests/support/deflate_writer.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/pngsuite.h"
 #include "tests/support/temp_dir.h"
@@ -196,6 +200,117 @@ TEST_F(InflaterAgreement, DamagedImageDataLeavesZlibsRowsAndText) {
       const Bytes damaged = Damage(file, rng);
       ASSERT_EQ(Decode(damaged, Way::kProgram), Decode(damaged, Way::kZlibOnly));
     }
+  }
+}
+
+// A 4 x 2 grey picture, 8 bits: two rows of a filter byte and four samples.
+const Bytes kRows = {0, 1, 0, 1, 1, 0, 0, 1, 1, 0};
+constexpr std::size_t kRowBytes = 5;
+
+// Codes for symbols 0, 1 (the samples) and 256 (end of block), two distance
+// codes, and the code-length code for lengths 0, 1 and 2.
+const testing::CodeLengths kLiterals = {{0, 2}, {1, 2}, {256, 1}};
+const testing::CodeLengths kDistances = {{0, 1}, {1, 1}};
+const testing::CodeLengths kCodeLengths = {{0, 1}, {1, 2}, {2, 2}};
+
+struct Block {
+  testing::CodeLengths literals = kLiterals, distances = kDistances, code_lengths = kCodeLengths;
+};
+
+// The zlib stream of one final dynamic block holding the first `samples`
+// bytes of kRows as literals, then the Adler-32 of those bytes plus `wrong`.
+Bytes Stream(const Block& block, std::size_t samples, std::uint32_t wrong = 0) {
+  testing::DeflateWriter w;
+  w.DynamicHeader(true, block.literals, block.distances, block.code_lengths);
+  for (std::size_t i = 0; i < samples; ++i) w.Literal(kRows[i]);
+  w.Literal(256);
+  const auto adler =
+      static_cast<std::uint32_t>(adler32(1, kRows.data(), static_cast<uInt>(samples)));
+  return testing::ZlibStream(w.Bytes(), adler + wrong);
+}
+
+Bytes GreyFile(const Bytes& stream) {
+  testing::PngBuilder b;
+  b.Signature().Ihdr(4, 2, 8, 0).Chunk("IDAT", stream);
+  return b.Iend().data();
+}
+
+struct StreamCase {
+  const char* name;
+  Bytes stream;
+  const char* text;  // "" where the file loads
+  std::size_t rows;  // rows the picture holds afterwards
+};
+
+std::vector<StreamCase> StreamCases() {
+  const char* data_error =
+      "Could not decompress the image because it contains invalid compressed data.\r\n"
+      " Description: data error (-3)";
+  const char* missing =
+      "This \"Portable Network Graphics\" image is invalid because it has missing image parts.";
+  const Bytes early_no_trailer = [] {
+    Bytes s = Stream({}, 7);
+    s.resize(s.size() - 4);
+    return s;
+  }();
+  return {
+      {"complete codes", Stream({}, 10), "", 2},
+      {"literal/length code incomplete", Stream({.literals = {{0, 2}, {1, 2}, {256, 2}}}, 10),
+       data_error, 0},
+      {"literal/length code over-subscribed",
+       Stream({.literals = {{0, 1}, {1, 2}, {256, 2}, {2, 2}},
+               .code_lengths = {{0, 1}, {1, 2}, {2, 2}}},
+              10),
+       data_error, 0},
+      {"distance code incomplete", Stream({.distances = {{0, 2}, {1, 2}, {2, 2}}}, 10), data_error,
+       0},
+      {"one distance code of one bit", Stream({.distances = {{0, 1}}}, 10), "", 2},
+      {"no distance codes", Stream({.distances = {{0, 0}}}, 10), "", 2},
+      {"code-length code incomplete", Stream({.code_lengths = {{0, 2}, {1, 2}, {2, 2}}}, 10),
+       data_error, 0},
+      {"wrong Adler-32 after the last row", Stream({}, 10, 1), "", 2},
+      {"ends early, right Adler-32", Stream({}, 7), missing, 1},
+      {"ends early, wrong Adler-32", Stream({}, 7, 1), data_error, 1},
+      {"ends early, no Adler-32", early_no_trailer, missing, 1},
+  };
+}
+
+// Rows of the 4 x 2 picture that hold kRows' samples, the others all zero.
+Bytes ExpectedColour(const Outcome& o, std::size_t rows) {
+  const std::size_t stride = o.colour.size() / 2;
+  Bytes colour(o.colour.size(), 0);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::copy_n(kRows.begin() + static_cast<std::ptrdiff_t>(r * kRowBytes + 1), 4,
+                colour.begin() + static_cast<std::ptrdiff_t>(r * stride));
+  }
+  return colour;
+}
+
+TEST(InflaterStreams, HandmadeStreamsGetZlibsVerdictAndRows) {
+  for (const StreamCase& c : StreamCases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = GreyFile(c.stream);
+    const Outcome program = Decode(file, Way::kProgram);
+    EXPECT_EQ(program.text, c.text);
+    ASSERT_TRUE(program.has_header);
+    EXPECT_EQ(program.colour, ExpectedColour(program, c.rows));
+    EXPECT_EQ(Decode(file, Way::kZlibOnly), program);
+  }
+}
+
+// The same streams cut into IDAT chunks of one byte each: where each fault
+// is met does not depend on how the data is divided.
+TEST(InflaterStreams, OneByteChunksGiveTheSameVerdict) {
+  for (const StreamCase& c : StreamCases()) {
+    SCOPED_TRACE(c.name);
+    testing::PngBuilder b;
+    b.Signature().Ihdr(4, 2, 8, 0);
+    for (std::uint8_t byte : c.stream) b.Chunk("IDAT", {byte});
+    const Bytes file = b.Iend().data();
+    const Outcome program = Decode(file, Way::kProgram);
+    EXPECT_EQ(program.text, c.text);
+    EXPECT_EQ(program.colour, ExpectedColour(program, c.rows));
+    EXPECT_EQ(Decode(file, Way::kZlibOnly), program);
   }
 }
 
