@@ -7,10 +7,11 @@
 
 namespace velmora {
 
-// Notes a temporary file before it is created. Returns its place in the
-// table, or -1 when the table is full (the file is then not removed on a
-// signal) or the path is too long to be a file name.
-int RegisterTemporaryFile(const std::string& path) noexcept;
+// Notes a temporary file, `name` in the folder open as `folder_fd` (which
+// stays open until the place is dropped), before it is created. Returns its
+// place in the table, or -1 when the table is full (the file is then not
+// removed on a signal) or the name is too long to be a file name.
+int RegisterTemporaryFile(int folder_fd, const std::string& name) noexcept;
 
 // Drops a place taken by RegisterTemporaryFile, once the file is renamed or
 // removed; -1 is ignored.

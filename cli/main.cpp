@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/broken_pipes.h"
 #include "base/temporary_files.h"
 #include "cli/command_line.h"
 #include "cli/run_export.h"
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   // Interrupted mid-write (Ctrl+C, kill, a closed terminal): no half-written
   // temporary file stays beside the earlier dance set.
   velmora::RemoveTemporaryFilesOnSignals({SIGINT, SIGTERM, SIGHUP});
+  // A dance.png that is a pipe whose reader quits early is a failed write,
+  // reported with its message, not a silent end.
+  velmora::MakeBrokenPipesWriteFailures();
   const CommandLine command = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.kind) {
     case CommandLine::Kind::kHelp:

@@ -38,9 +38,10 @@ std::string AtlasText(AtlasFormat format, const DanceAtlas& atlas) {
   return text;
 }
 
-void WriteDanceAtlas(AtlasFormat format, const std::string& folder, const DanceAtlas& atlas) {
+void WriteDanceAtlas(AtlasFormat format, const std::string& folder, const DanceAtlas& atlas,
+                     const FileWriteOptions& writing) {
   if (format == AtlasFormat::kNone) return;
-  AtomicFile file((std::filesystem::path(folder) / AtlasFileName(format)).string());
+  AtomicFile file((std::filesystem::path(folder) / AtlasFileName(format)).string(), writing);
   // Written in blocks of about this size, so the file's text is never held whole.
   constexpr std::size_t kBlock = 1 << 16;
   std::string block;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/atomic_file.h"
+
 namespace velmora {
 
 enum class AtlasFormat {
@@ -57,6 +59,7 @@ std::string AtlasText(AtlasFormat format, const DanceAtlas& atlas);
 
 // Writes the atlas into `folder`, whole or not at all. Throws Failure with
 // the same texts as the other files of the export.
-void WriteDanceAtlas(AtlasFormat format, const std::string& folder, const DanceAtlas& atlas);
+void WriteDanceAtlas(AtlasFormat format, const std::string& folder, const DanceAtlas& atlas,
+                     const FileWriteOptions& writing = {});
 
 }  // namespace velmora

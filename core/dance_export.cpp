@@ -69,10 +69,11 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   // Only now is the folder touched: the names, the picture, then the atlas
   // that describes the picture.
   const std::string names_bytes = NameListBytes(atlas.lines);
-  WriteFileAtomically(InFolder(inputs.folder, "dance.txt"), names_bytes.data(), names_bytes.size());
+  WriteFileAtomically(InFolder(inputs.folder, "dance.txt"), names_bytes.data(), names_bytes.size(),
+                      inputs.writing);
   dance.SetCompressionLevel(9);
-  dance.SavePngFile(InFolder(inputs.folder, kDanceImageName));
-  WriteDanceAtlas(inputs.atlas, inputs.folder, atlas);
+  dance.SavePngFile(InFolder(inputs.folder, kDanceImageName), inputs.writing);
+  WriteDanceAtlas(inputs.atlas, inputs.folder, atlas, inputs.writing);
   return Finish(show, ExportOutcome{});
 }
 

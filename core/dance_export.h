@@ -22,6 +22,8 @@ struct ExportInputs {
   std::vector<std::string> editor_lines;
   // Also describe the dance sheet to game engines, written after dance.png.
   AtlasFormat atlas = AtlasFormat::kNone;
+  // How the files reach the disk: the system's way unless a caller says.
+  FileWriteOptions writing = {};
 };
 
 // Shows exactly one of its messages through `show` and returns the outcome,

@@ -52,8 +52,9 @@ std::string LoadScenarioFile(const std::string& path) {
   return MakeBreaksCrLf(ReadTextOfFile(path));
 }
 
-void SaveScenarioFile(const std::string& path, const std::string& text) {
-  WriteFileAtomically(path, text.data(), text.size());
+void SaveScenarioFile(const std::string& path, const std::string& text,
+                      const FileWriteOptions& writing) {
+  WriteFileAtomically(path, text.data(), text.size(), writing);
 }
 
 }  // namespace velmora

@@ -2,6 +2,8 @@
 // Scenario files: plain text, CR LF line breaks, bytes kept as they are.
 #include <string>
 
+#include "base/atomic_file.h"
+
 namespace velmora {
 
 // The file's bytes with every CR LF, lone CR and lone LF made CR LF, cut before
@@ -10,6 +12,7 @@ std::string LoadScenarioFile(const std::string& path);
 
 // Writes the text byte for byte, replacing the file whole or not at all.
 // Throws Failure with the create-failure or write-failure text.
-void SaveScenarioFile(const std::string& path, const std::string& text);
+void SaveScenarioFile(const std::string& path, const std::string& text,
+                      const FileWriteOptions& writing = {});
 
 }  // namespace velmora

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/atomic_file.h"
 #include "imaging/bitmap.h"
 #include "imaging/picture.h"
 
@@ -53,7 +54,7 @@ class TPNGObject {
   void SetCompressionLevel(int level);
 
   // Writes the picture as PNG, replacing the file whole or not at all.
-  void SavePngFile(const std::string& path) const;
+  void SavePngFile(const std::string& path, const FileWriteOptions& writing = {}) const;
 
   // Sets the bitmap's depth (RenderDepth) and size and draws the picture into it
   // at (0, 0) over what it holds, by the picture's transparency kind.

@@ -50,7 +50,7 @@ void TPNGObject::SetCompressionLevel(int level) {
   picture_.compression_level = level;
 }
 
-void TPNGObject::SavePngFile(const std::string& path) const {
+void TPNGObject::SavePngFile(const std::string& path, const FileWriteOptions& writing) const {
   if (!picture_.has_header) throw Failure(png_messages::kNoValidHeader);
   if (picture_.width < 1 || picture_.height < 1) throw Failure(kNothingToSave);
   const bool paletted = picture_.colour_type == ColourType::kPalette;
@@ -62,7 +62,7 @@ void TPNGObject::SavePngFile(const std::string& path) const {
   const PngHeader header = EncodingHeaderFor(picture_);
   std::vector<std::uint8_t> row(
       PngRowBytes(header.width, PngBitsPerPixel(header.colour_type, header.bit_depth)));
-  AtomicFile file(path);
+  AtomicFile file(path, writing);
   AtomicFileSink sink(file);
   PngStreamWriter writer(
       sink, header, picture_.compression_level,

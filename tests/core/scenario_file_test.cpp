@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "core/line_reading.h"
 #include "core/scenario_lines.h"
+#include "tests/support/disk_options.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -121,17 +122,19 @@ TEST(ScenarioFileFailures, AFailingWriteKeepsThePreviousFile) {
   const std::string path = dir.File("scenario.txt");
   const std::string good = "walk 0 1 2 3 4 5 6 7\r\n";
   SaveScenarioFile(path, good);
-  for (std::size_t room : {std::size_t{0}, std::size_t{5}, good.size() + 3}) {
-    SCOPED_TRACE(room);
-    const AtomicFile::WriteLimitForTesting full_disk(room);
-    EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(path, good + good + good); }),
+  for (std::size_t room_at_start : {std::size_t{0}, std::size_t{5}, good.size() + 3}) {
+    SCOPED_TRACE(room_at_start);
+    std::size_t room = room_at_start;
+    EXPECT_EQ(FailureTextOf(
+                  [&] { SaveScenarioFile(path, good + good + good, testing::DiskWithRoom(room)); }),
               "ストリームへの書き込みエラー");
     EXPECT_EQ(ReadText(path), good);
     EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"scenario.txt"});
   }
   // A new file that cannot be written in full is not left behind either.
-  const AtomicFile::WriteLimitForTesting full_disk(2);
-  EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(dir.File("new.txt"), good); }),
+  std::size_t room = 2;
+  EXPECT_EQ(FailureTextOf(
+                [&] { SaveScenarioFile(dir.File("new.txt"), good, testing::DiskWithRoom(room)); }),
             "ストリームへの書き込みエラー");
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"scenario.txt"});
 }
