@@ -25,6 +25,8 @@ namespace velmora {
 class TPNGObject {
  public:
   TPNGObject() = default;  // an empty image, as CreateEmptyImage leaves it
+  // The same, with its pictures' rows checked against `memory`.
+  explicit TPNGObject(MemoryBudget memory) { picture_.memory = std::move(memory); }
 
   // Drops any picture: width and height 0, row access fails.
   void CreateEmptyImage();
