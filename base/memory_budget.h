@@ -11,6 +11,9 @@
 
 namespace velmora {
 
+// The text of a failure for want of memory.
+inline const std::string kOutOfMemoryText = "メモリが足りません";
+
 // Where the figures are read: the proc file system and the control group
 // file system. Tests point both at folders of their own.
 struct MemorySources {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/atomic_file.h"
+#include "base/memory_budget.h"
 #include "core/dance_plan.h"
 #include "core/frame_composer.h"
 #include "core/line_reading.h"
@@ -51,6 +52,10 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   atlas.cell_height = grid.cell_height;
   atlas.sheet_width = plan.dance_width;
   atlas.sheet_height = plan.dance_height;
+  // At most one name per editor line: the room for them is asked for first,
+  // so a scenario of very many lines fails with a message, not a kill.
+  CheckMemoryFor(lines.size() * sizeof(AtlasLine), kOutOfMemoryText);
+  atlas.lines.reserve(lines.size());
   for (std::size_t l = 0; l < lines.size(); ++l) {
     // The same reading as the window's live check and velmora-export --check.
     const LineReading reading = ReadEditorLine(lines[l], plan.bounds);
