@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <filesystem>
-#include <limits>
 #include <random>
+#include <utility>
 
 #include "base/failure.h"
 #include "base/file_errors.h"
@@ -18,21 +18,9 @@
 namespace velmora {
 namespace {
 
-constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-std::size_t g_write_budget = kNoLimit;
-bool g_sync_fails = false;
-
 // As many links in a row as the system itself follows.
 constexpr int kMostLinks = 40;
 constexpr int kMostNameTries = 100;
-
-int Sync(int fd) {
-  if (g_sync_fails) {
-    errno = EIO;
-    return -1;
-  }
-  return fsync(fd);
-}
 
 // What a newly created file gets under the current umask.
 mode_t NewFileMode() {
@@ -55,22 +43,30 @@ std::string FollowLinks(const std::string& path) {
   throw Failure(CreateFailureText(path, ELOOP));
 }
 
-// ".<name>.<six letters or digits>" beside the target.
-std::string TemporaryName(const std::filesystem::path& target) {
+std::string RandomLetters(int count) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) suffix += kLetters[pick(random)];
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  return (folder / ("." + target.filename().string() + "." + suffix)).string();
+  std::string letters;
+  for (int i = 0; i < count; ++i) letters += kLetters[pick(random)];
+  return letters;
+}
+
+// ".<name>.<six letters or digits>", named from the target's folder; where
+// that would be longer than a file name may be, ".<six>.tmp", so that every
+// target that can be created can also be replaced.
+std::string TemporaryName(const std::string& name) {
+  const std::string suffix = RandomLetters(6);
+  const std::string beside = "." + name + "." + suffix;
+  if (beside.size() <= NAME_MAX) return beside;
+  return "." + suffix + ".tmp";
 }
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& path) : path_(path), target_(FollowLinks(path)) {
+AtomicFile::AtomicFile(const std::string& path, FileWriteOptions options)
+    : options_(std::move(options)), path_(path), target_(FollowLinks(path)) {
   struct stat earlier {};
   if (stat(target_.c_str(), &earlier) != 0) {
     mode_ = NewFileMode();
@@ -98,28 +94,55 @@ AtomicFile::AtomicFile(const std::string& path) : path_(path), target_(FollowLin
 AtomicFile::~AtomicFile() { Discard(); }
 
 // A device or a FIFO is written as it is: replacing it would destroy it.
+// Opened without waiting, so that a FIFO nobody reads is refused with the
+// system's reason instead of holding the program forever; the writes that
+// follow wait as usual.
 void AtomicFile::OpenInPlace() {
-  fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
+               0666);
   if (fd_ < 0) throw Failure(CreateFailureText(path_, errno));
+  const int flags = fcntl(fd_, F_GETFL);
+  if (flags < 0 || fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    Discard();
+    throw Failure(CreateFailureText(path_, err));
+  }
+}
+
+// The temporary file is named from the target's folder, so its name alone
+// has to fit: a target whose full path is near the system's limit is
+// replaced as well as any other.
+void AtomicFile::OpenFolder() {
+  const std::filesystem::path target(target_);
+  name_ = target.filename().string();
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+  folder_fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) throw Failure(CreateFailureText(path_, errno));
 }
 
 // Made anew (never an existing file of that name) and readable by the owner
 // alone until Commit gives it the target's mode.
 void AtomicFile::CreateTemporaryFile() {
+  OpenFolder();
   for (int tries = 0; tries < kMostNameTries; ++tries) {
-    const std::string name = TemporaryName(target_);
+    const std::string name = TemporaryName(name_);
     // Registered first, so a signal that comes while it is created removes it.
-    const int place = RegisterTemporaryFile(name);
-    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+    const int place = RegisterTemporaryFile(folder_fd_, name);
+    fd_ = ::openat(folder_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                   0600);
     if (fd_ >= 0) {
-      temp_path_ = name;
+      temp_name_ = name;
       temp_place_ = place;
       return;
     }
     const int err = errno;
     ForgetTemporaryFile(place);
-    if (err != EEXIST) throw Failure(CreateFailureText(path_, err));
+    if (err != EEXIST) {
+      Discard();
+      throw Failure(CreateFailureText(path_, err));
+    }
   }
+  Discard();
   throw Failure(CreateFailureText(path_, EEXIST));
 }
 
@@ -128,24 +151,33 @@ void AtomicFile::Discard() noexcept {
     ::close(fd_);
     fd_ = -1;
   }
-  if (!temp_path_.empty()) {
-    unlink(temp_path_.c_str());
+  if (!temp_name_.empty()) {
+    unlinkat(folder_fd_, temp_name_.c_str(), 0);
     ForgetTemporaryFile(temp_place_);
-    temp_path_.clear();
+    temp_name_.clear();
     temp_place_ = -1;
   }
+  if (folder_fd_ >= 0) {
+    ::close(folder_fd_);
+    folder_fd_ = -1;
+  }
+}
+
+bool AtomicFile::Flush() {
+  if (options_.flush) return options_.flush();
+  return fsync(fd_) == 0;
 }
 
 void AtomicFile::Write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
     std::size_t chunk = size;
-    if (g_write_budget != kNoLimit) {
-      if (g_write_budget == 0) {
+    if (options_.room) {
+      if (*options_.room == 0) {
         Discard();
         throw Failure(kWriteFailureText);
       }
-      chunk = std::min(chunk, g_write_budget);
+      chunk = std::min(chunk, *options_.room);
     }
     const ssize_t written = ::write(fd_, bytes, chunk);
     if (written < 0) {
@@ -153,7 +185,7 @@ void AtomicFile::Write(const void* data, std::size_t size) {
       Discard();
       throw Failure(kWriteFailureText);
     }
-    if (g_write_budget != kNoLimit) g_write_budget -= static_cast<std::size_t>(written);
+    if (options_.room) *options_.room -= static_cast<std::size_t>(written);
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
@@ -166,7 +198,7 @@ void AtomicFile::Commit() {
 
 void AtomicFile::Finish() {
   if (finished_) return;
-  if (temp_path_.empty()) {
+  if (temp_name_.empty()) {
     // Written in place: a device or a FIFO has nothing to flush to a disk.
     const int closed = ::close(fd_);
     fd_ = -1;
@@ -182,7 +214,7 @@ void AtomicFile::Finish() {
   // A file system without Unix permissions refuses; its files keep the
   // mode it gives them all.
   [[maybe_unused]] const int moded = fchmod(fd_, mode_);
-  const bool synced = Sync(fd_) == 0;
+  const bool synced = Flush();
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
   if (!synced || !closed) {
@@ -193,27 +225,21 @@ void AtomicFile::Finish() {
 }
 
 void AtomicFile::Publish() {
-  if (temp_path_.empty()) return;  // written in place, or published already
-  if (std::rename(temp_path_.c_str(), target_.c_str()) != 0) {
+  if (temp_name_.empty()) return;  // written in place, or published already
+  if (renameat(folder_fd_, temp_name_.c_str(), folder_fd_, name_.c_str()) != 0) {
     const int err = errno;
     Discard();
     throw Failure(CreateFailureText(path_, err));
   }
   ForgetTemporaryFile(temp_place_);
-  temp_path_.clear();
+  temp_name_.clear();
   temp_place_ = -1;
+  Discard();
 }
 
-AtomicFile::WriteLimitForTesting::WriteLimitForTesting(std::size_t bytes) {
-  g_write_budget = bytes;
-}
-AtomicFile::WriteLimitForTesting::~WriteLimitForTesting() { g_write_budget = kNoLimit; }
-
-AtomicFile::SyncFailureForTesting::SyncFailureForTesting() { g_sync_fails = true; }
-AtomicFile::SyncFailureForTesting::~SyncFailureForTesting() { g_sync_fails = false; }
-
-void WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
-  AtomicFile file(path);
+void WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         const FileWriteOptions& options) {
+  AtomicFile file(path, options);
   file.Write(data, size);
   file.Commit();
 }

@@ -15,12 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The budget a ScopedMemoryBudget put in force, if any.
-std::optional<std::optional<std::uint64_t>>& Override() {
-  static std::optional<std::optional<std::uint64_t>> budget;
-  return budget;
-}
-
 std::optional<std::uint64_t> ParseNumber(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
   std::uint64_t value = 0;
@@ -134,20 +128,22 @@ std::optional<std::uint64_t> ReadMemoryBudget(const MemorySources& sources) {
   return system ? system : groups;
 }
 
-std::optional<std::uint64_t> MemoryBudget() {
-  if (Override()) return *Override();
+MemoryBudget MemoryBudget::Fixed(std::optional<std::uint64_t> bytes) {
+  MemoryBudget budget;
+  budget.fixed_ = true;
+  budget.bytes_ = bytes;
+  return budget;
+}
+
+std::optional<std::uint64_t> MemoryBudget::Bytes() const {
+  if (fixed_) return bytes_;
   return SystemMemoryBudget();
 }
 
-void CheckMemoryFor(std::uint64_t bytes, const std::string& failure_text) {
-  const std::optional<std::uint64_t> budget = MemoryBudget();
-  if (budget && bytes > *budget) throw Failure(failure_text);
+void CheckMemoryFor(std::uint64_t bytes, const std::string& failure_text,
+                    const MemoryBudget& budget) {
+  const std::optional<std::uint64_t> room = budget.Bytes();
+  if (room && bytes > *room) throw Failure(failure_text);
 }
-
-ScopedMemoryBudget::ScopedMemoryBudget(std::optional<std::uint64_t> bytes) : previous_(Override()) {
-  Override() = bytes;
-}
-
-ScopedMemoryBudget::~ScopedMemoryBudget() { Override() = previous_; }
 
 }  // namespace velmora

@@ -1,15 +1,18 @@
 #pragma once
 // How much memory the process can still get: the smaller of the memory the
 // system has available (available memory plus free swap) and the room left
-// under the memory limit of the process's control group. Large picture
-// buffers are checked against it before they are allocated, so that a
-// picture that cannot fit fails with a message at once instead of the
-// process being killed by the kernel half-way through filling it.
+// under the memory limit of the process's control group. Large buffers are
+// checked against it before they are allocated, so that what cannot fit
+// fails with a message at once instead of the process being killed by the
+// kernel half-way through filling it.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace velmora {
+
+// The text of a failure for want of memory.
+inline const std::string kOutOfMemoryText = "メモリが足りません";
 
 // Where the figures are read: the proc file system and the control group
 // file system. Tests point both at folders of their own.
@@ -26,25 +29,24 @@ struct MemorySources {
 // or memory.usage_in_bytes, less the inactive file cache of memory.stat).
 std::optional<std::uint64_t> ReadMemoryBudget(const MemorySources& sources);
 
-// The budget in force: the one a ScopedMemoryBudget put in place, else the
-// system's as ReadMemoryBudget reads it.
-std::optional<std::uint64_t> MemoryBudget();
-
-// Throws Failure(failure_text) when `bytes` are more than the budget in
-// force; where no budget can be read, nothing is refused here.
-void CheckMemoryFor(std::uint64_t bytes, const std::string& failure_text);
-
-// Puts a fixed budget in force for as long as it lives (nothing: no figure,
-// so nothing is refused); for tests. Not for use from several threads.
-class ScopedMemoryBudget {
+// The budget an operation checks its large buffers against: by default the
+// system's, read afresh at each check; a caller can give a fixed figure.
+class MemoryBudget {
  public:
-  explicit ScopedMemoryBudget(std::optional<std::uint64_t> bytes);
-  ~ScopedMemoryBudget();
-  ScopedMemoryBudget(const ScopedMemoryBudget&) = delete;
-  ScopedMemoryBudget& operator=(const ScopedMemoryBudget&) = delete;
+  MemoryBudget() = default;
+  // Always `bytes`; nothing: no figure, so nothing is refused.
+  static MemoryBudget Fixed(std::optional<std::uint64_t> bytes);
+
+  std::optional<std::uint64_t> Bytes() const;
 
  private:
-  std::optional<std::optional<std::uint64_t>> previous_;
+  bool fixed_ = false;
+  std::optional<std::uint64_t> bytes_;
 };
+
+// Throws Failure(failure_text) when `bytes` are more than the budget; where
+// no budget can be read, nothing is refused here.
+void CheckMemoryFor(std::uint64_t bytes, const std::string& failure_text,
+                    const MemoryBudget& budget = {});
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "base/temporary_files.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,18 +16,21 @@ enum State : int { kFree, kFilling, kLive };
 // A program writes one file at a time; a few places spare.
 constexpr int kPlaces = 8;
 
+// Named from its folder, so that a file deep in a long path is found too.
 struct Place {
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  int folder_fd = -1;
+  char name[NAME_MAX + 1];
 };
 Place g_places[kPlaces];
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the states");
 
-// Only async-signal-safe calls: unlink, sigaction, raise.
+// Only async-signal-safe calls: unlinkat, sigaction, raise.
 void RemoveAndEnd(int signal) {
   for (Place& place : g_places) {
-    if (place.state.load(std::memory_order_acquire) == kLive) unlink(place.path);
+    if (place.state.load(std::memory_order_acquire) == kLive)
+      unlinkat(place.folder_fd, place.name, 0);
   }
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -39,12 +43,13 @@ void RemoveAndEnd(int signal) {
 
 }  // namespace
 
-int RegisterTemporaryFile(const std::string& path) noexcept {
-  if (path.size() >= PATH_MAX) return -1;
+int RegisterTemporaryFile(int folder_fd, const std::string& name) noexcept {
+  if (name.size() > NAME_MAX) return -1;
   for (int i = 0; i < kPlaces; ++i) {
     int expected = kFree;
     if (!g_places[i].state.compare_exchange_strong(expected, kFilling)) continue;
-    std::memcpy(g_places[i].path, path.c_str(), path.size() + 1);
+    g_places[i].folder_fd = folder_fd;
+    std::memcpy(g_places[i].name, name.c_str(), name.size() + 1);
     g_places[i].state.store(kLive, std::memory_order_release);
     return i;
   }

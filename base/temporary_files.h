@@ -7,10 +7,18 @@
 
 namespace velmora {
 
+#ifdef _WIN32
 // Notes a temporary file before it is created. Returns its place in the
-// table, or -1 when the table is full (the file is then not removed on a
-// signal) or the path is too long to be a file name.
+// table, or -1 when the table is full (the file is then not removed on an
+// interrupt) or the path is too long to be a file name.
 int RegisterTemporaryFile(const std::string& path) noexcept;
+#else
+// Notes a temporary file, `name` in the folder open as `folder_fd` (which
+// stays open until the place is dropped), before it is created. Returns its
+// place in the table, or -1 when the table is full (the file is then not
+// removed on a signal) or the name is too long to be a file name.
+int RegisterTemporaryFile(int folder_fd, const std::string& name) noexcept;
+#endif
 
 // Drops a place taken by RegisterTemporaryFile, once the file is renamed or
 // removed; -1 is ignored.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/broken_pipes.h"
 #include "base/console_text.h"
 #include "base/program_arguments.h"
 #include "base/temporary_files.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   // Interrupted mid-write (Ctrl+C, kill, a closed terminal or console): no
   // half-written temporary file stays beside the earlier dance set.
   velmora::RemoveTemporaryFilesOnInterrupt();
+  // A dance.png that is a pipe whose reader quits early is a failed write,
+  // reported with its message, not a silent end.
+  velmora::MakeBrokenPipesWriteFailures();
   // UTF-8 arguments and output on every system (on Windows from and to UTF-16).
   const CommandLine command = ReadCommandLine(velmora::ProgramArguments(argc, argv));
   std::ostream& out = velmora::ConsoleOut();

@@ -41,10 +41,12 @@ int Report(const ExportOutcome& outcome, bool done_said, std::ostream& out, std:
   return ExitCodeOf(outcome.kind);
 }
 
-// Loads what the export reads, then runs `step` on it; a failure is shown as
+// Loads what the export reads, then runs `step` on it with the scenario's
+// text (the inputs' editor lines are left to the step); a failure is shown as
 // the window's error box would show it.
-int WithInputs(const ExportRequest& request, std::ostream& err,
-               const std::function<int(const ExportInputs&, const BasePatternSheet&)>& step) {
+int WithInputs(
+    const ExportRequest& request, std::ostream& err,
+    const std::function<int(ExportInputs&, std::string& text, const BasePatternSheet&)>& step) {
   try {
     BasePatternSheet sheet;
     sheet.LoadSheet(request.sheet, PreviewUse::kExportOnly);
@@ -56,8 +58,8 @@ int WithInputs(const ExportRequest& request, std::ostream& err,
     inputs.fps = request.fps;
     inputs.atlas_prefix = request.atlas_prefix;
     inputs.remove_other_atlases = request.remove_other_atlases;
-    inputs.editor_lines = EditorLinesOfText(LoadScenarioFile(request.scenario));
-    return step(inputs, sheet);
+    std::string text = LoadScenarioFile(request.scenario);
+    return step(inputs, text, sheet);
   } catch (const std::exception& error) {
     err << ErrorBoxText(error) << '\n';
   }
@@ -84,20 +86,29 @@ void PrintLine(std::size_t index, const LineReading& reading, const CellBounds* 
 }  // namespace
 
 int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err) {
-  return WithInputs(request, err, [&](const ExportInputs& inputs, const BasePatternSheet& sheet) {
-    const ExportOutcome outcome = ExportDance(inputs, sheet, [](const std::string&) {});
-    return Report(outcome, true, out, err);
-  });
+  return WithInputs(
+      request, err, [&](ExportInputs& inputs, std::string& text, const BasePatternSheet& sheet) {
+        inputs.editor_lines = EditorLinesOfText(text);
+        // The export keeps the lines; the text they came from goes.
+        std::string().swap(text);
+        const ExportOutcome outcome = ExportDance(inputs, sheet, [](const std::string&) {});
+        return Report(outcome, true, out, err);
+      });
 }
 
 int RunCheck(const ExportRequest& request, std::ostream& out, std::ostream& err) {
-  return WithInputs(request, err, [&](const ExportInputs& inputs, const BasePatternSheet& sheet) {
-    const DanceCheck check = CheckDance(inputs, sheet);
-    const CellBounds* bounds = check.bounds ? &*check.bounds : nullptr;
-    for (std::size_t l = 0; l < check.lines.size(); ++l) PrintLine(l, check.lines[l], bounds, out);
-    out.flush();
-    return Report(check.outcome, false, out, err);
-  });
+  return WithInputs(
+      request, err, [&](ExportInputs& inputs, std::string& text, const BasePatternSheet& sheet) {
+        // Each line is printed as it is read, so a long scenario's readings are
+        // never all held at once.
+        const ExportOutcome outcome = CheckScenarioText(
+            inputs, text, sheet,
+            [&out](std::size_t index, const LineReading& reading, const CellBounds* bounds) {
+              PrintLine(index, reading, bounds, out);
+            });
+        out.flush();
+        return Report(outcome, false, out, err);
+      });
 }
 
 }  // namespace velmora::cli

@@ -1,26 +1,28 @@
 #include "core/base_pattern_sheet.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "base/failure.h"
 #include "imaging/png_messages.h"
 
 namespace velmora {
 
-BasePatternSheet::BasePatternSheet() : image_(std::make_unique<TPNGObject>()) {}
+BasePatternSheet::BasePatternSheet(MemoryBudget memory)
+    : memory_(std::move(memory)), image_(std::make_unique<TPNGObject>(memory_)) {}
 
 void BasePatternSheet::LoadSheet(const std::string& path, PreviewUse use) {
   // Decoded and rendered aside, adopted only when both succeed: a failed load
   // never leaves a half-decoded image behind an old preview.
-  auto image = std::make_unique<TPNGObject>();
+  auto image = std::make_unique<TPNGObject>(memory_);
   image->LoadPngFile(path);
   std::unique_ptr<Bitmap> preview;
   if (use == PreviewUse::kExportOnly && image->AlphaRow(0) != nullptr) {
     // Drawing an alpha sheet can fail only where its bitmap is made.
-    Bitmap::CheckCanMake(image->PictureWidth(), image->PictureHeight());
+    Bitmap::CheckCanMake(image->PictureWidth(), image->PictureHeight(), memory_);
   } else {
     // A new bitmap, so that every load renders onto white and not onto the last sheet.
-    preview = std::make_unique<Bitmap>();
+    preview = std::make_unique<Bitmap>(memory_);
     image->CopyToBitmap(*preview);
     preview->SetDepth(24);
   }

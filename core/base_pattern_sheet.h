@@ -18,7 +18,9 @@ enum class PreviewUse {
 
 class BasePatternSheet {
  public:
-  BasePatternSheet();  // empty: no picture, no preview copy
+  // Empty: no picture, no preview copy. Its picture and preview copy are
+  // checked against `memory` before they are allocated.
+  explicit BasePatternSheet(MemoryBudget memory = {});
 
   // Decodes the file and renders its preview copy onto white. All or nothing:
   // on any failure the image and the preview copy stay as they were.
@@ -45,6 +47,7 @@ class BasePatternSheet {
   Rgb KeyColour() const;
 
  private:
+  MemoryBudget memory_;
   std::unique_ptr<TPNGObject> image_;
   std::unique_ptr<Bitmap> preview_;
 };

@@ -11,6 +11,7 @@
 #include "base/file_errors.h"
 #include "base/file_paths.h"
 #include "base/folder_lock.h"
+#include "base/memory_budget.h"
 #include "core/dance_plan.h"
 #include "core/done_details.h"
 #include "core/frame_composer.h"
@@ -67,7 +68,7 @@ std::vector<std::string> WriteDanceFiles(const ExportInputs& inputs, const TPNGO
   FolderLock lock(inputs.folder);
   std::vector<std::unique_ptr<AtomicFile>> files;
   const auto open = [&](const char* name) -> AtomicFile& {
-    files.push_back(std::make_unique<AtomicFile>(InFolder(inputs.folder, name)));
+    files.push_back(std::make_unique<AtomicFile>(InFolder(inputs.folder, name), inputs.writing));
     return *files.back();
   };
   const std::string names_bytes = NameListBytes(atlas.lines);
@@ -131,6 +132,10 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   atlas.fps = inputs.fps;
   atlas.prefix = inputs.atlas_prefix;
   std::vector<std::size_t> skipped;
+  // At most one name per editor line: the room for them is asked for first,
+  // so a scenario of very many lines fails with a message, not a kill.
+  CheckMemoryFor(lines.size() * sizeof(AtlasLine), kOutOfMemoryText);
+  atlas.lines.reserve(lines.size());
   for (std::size_t l = 0; l < lines.size(); ++l) {
     // The same reading as the window's live check and velmora-export --check.
     const LineReading reading = ReadEditorLine(lines[l], plan.bounds);

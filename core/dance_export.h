@@ -22,11 +22,13 @@ struct ExportInputs {
   std::vector<std::string> editor_lines;
   // Also describe the dance sheet to game engines, written after dance.png.
   AtlasFormat atlas = AtlasFormat::kNone;
-  int fps = kDefaultFps;  // the atlas's animation speed (kLeastFps to kMostFps)
-  std::string atlas_prefix = {};
+  int fps = kDefaultFps;          // the atlas's animation speed (kLeastFps to kMostFps)
+  std::string atlas_prefix = {};  // before every name of a JSON atlas
   // Remove an atlas of an earlier export that this one does not write
   // (otherwise "Done." notes it).
-  bool remove_other_atlases = false;  // before every name of a JSON atlas
+  bool remove_other_atlases = false;
+  // How the files reach the disk: the system's way unless a caller says.
+  FileWriteOptions writing = {};
 };
 
 // Shows exactly one of its messages through `show` and returns the outcome,

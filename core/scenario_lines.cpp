@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace velmora {
 namespace {
@@ -66,12 +67,11 @@ std::optional<std::uint32_t> ReadDigits(std::string_view text, std::size_t pos, 
 
 }  // namespace
 
-std::vector<std::string> EditorLinesOfText(std::string_view text) {
-  std::vector<std::string> lines;
+void ForEachEditorLine(std::string_view text, const std::function<void(std::string_view)>& each) {
   std::size_t start = 0;
   std::size_t pos = 0;
   auto add_line = [&](std::size_t end) {
-    lines.emplace_back(text.substr(start, std::min(end - start, kEditorLineLimit)));
+    each(text.substr(start, std::min(end - start, kEditorLineLimit)));
   };
   while (pos < text.size()) {
     const char c = text[pos];
@@ -85,6 +85,28 @@ std::vector<std::string> EditorLinesOfText(std::string_view text) {
   }
   // The row after the last break is counted only when it holds something.
   if (start < text.size()) add_line(text.size());
+}
+
+std::size_t CountEditorLines(std::string_view text) {
+  std::size_t count = 0;
+  ForEachEditorLine(text, [&count](std::string_view) { ++count; });
+  return count;
+}
+
+std::vector<std::string> EditorLinesOfText(std::string_view text, const MemoryBudget& memory) {
+  // What the lines will take: a string each, and a buffer of its own for
+  // every line longer than a string holds in place.
+  const std::size_t in_place = std::string().capacity();
+  std::uint64_t bytes = 0;
+  std::size_t count = 0;
+  ForEachEditorLine(text, [&](std::string_view line) {
+    ++count;
+    bytes += sizeof(std::string) + (line.size() > in_place ? line.size() + 1 : 0);
+  });
+  CheckMemoryFor(bytes, kOutOfMemoryText, memory);
+  std::vector<std::string> lines;
+  lines.reserve(count);
+  ForEachEditorLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

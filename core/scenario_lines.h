@@ -5,10 +5,13 @@
 // a multi-byte character are never blanks or quotes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/memory_budget.h"
 
 namespace velmora {
 
@@ -21,7 +24,13 @@ inline constexpr std::size_t kEditorLineLimit = 4096;
 // The editor lines of a text shown without wrapping: one per line of the
 // text (CR LF, or a lone CR or LF, as the break), empty lines included; a
 // last line that is empty is not counted. Each is cut at kEditorLineLimit.
-std::vector<std::string> EditorLinesOfText(std::string_view text);
+// Throws Failure(kOutOfMemoryText) when the lines are more than `memory`
+// can hold.
+std::vector<std::string> EditorLinesOfText(std::string_view text, const MemoryBudget& memory = {});
+
+// The same lines handed to `each` one by one, in order, none of them kept.
+void ForEachEditorLine(std::string_view text, const std::function<void(std::string_view)>& each);
+std::size_t CountEditorLines(std::string_view text);
 
 std::vector<std::string> SplitTokens(std::string_view line);
 

@@ -188,9 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<ExportOutcome> outcome;
   std::string failure;
   try {
-    std::optional<AtomicFile::WriteLimitForTesting> full_disk;
-    if (room) full_disk.emplace(*room);
-    outcome = velmora::ExportDance({sheets.folder, across_text, down_text, lines}, sheet,
+    std::size_t room_left = room.value_or(0);
+    velmora::ExportInputs inputs{sheets.folder, across_text, down_text, lines};
+    if (room) inputs.writing.room = &room_left;
+    outcome = velmora::ExportDance(inputs, sheet,
                                    [&](const std::string& text) { shown.push_back(text); });
   } catch (const velmora::Failure& f) {
     failure = f.Text();

@@ -7,8 +7,8 @@
 
 #include "base/failure.h"
 #include "base/file_errors.h"
-#include "imaging/colour_tables.h"
 #include "base/memory_budget.h"
+#include "imaging/colour_tables.h"
 
 namespace velmora {
 namespace {
@@ -50,22 +50,23 @@ void Bitmap::SetDepth(int bits) {
 
 // A bitmap that cannot be made gives the system's reason, or the resource text
 // when its size is beyond what the process can get.
-ZeroedBuffer Bitmap::NewPixels(std::int32_t width, std::int32_t height) {
+ZeroedBuffer Bitmap::NewPixels(std::int32_t width, std::int32_t height,
+                               const MemoryBudget& memory) {
   std::size_t size = 0;
   try {
     size = CheckedMul(StrideFor(width), static_cast<std::size_t>(height));
   } catch (const Failure&) {
     throw Failure(kNoSystemResourcesText);
   }
-  CheckMemoryFor(size, kNoSystemResourcesText);
+  CheckMemoryFor(size, kNoSystemResourcesText, memory);
   int error = 0;
   ZeroedBuffer pixels = ZeroedBuffer::Allocate(size, FirstWrites::kFrontToBack, error);
   if (error != 0) throw Failure(SystemReason(error));
   return pixels;
 }
 
-void Bitmap::CheckCanMake(std::int32_t width, std::int32_t height) {
-  NewPixels(std::max(width, 0), std::max(height, 0));
+void Bitmap::CheckCanMake(std::int32_t width, std::int32_t height, const MemoryBudget& memory) {
+  NewPixels(std::max(width, 0), std::max(height, 0), memory);
 }
 
 void Bitmap::SetSize(std::int32_t width, std::int32_t height) {
@@ -73,7 +74,7 @@ void Bitmap::SetSize(std::int32_t width, std::int32_t height) {
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
   const std::size_t stride = StrideFor(width);
-  ZeroedBuffer pixels = NewPixels(width, height);
+  ZeroedBuffer pixels = NewPixels(width, height, memory_);
   // White everywhere first (white is in every table), then the kept corner.
   if (!pixels.empty()) std::memset(pixels.data(), 255, pixels.size());
   const std::int32_t keep_rows = std::min(height, height_);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/memory_budget.h"
 #include "imaging/zeroed_buffer.h"
 
 namespace velmora {
@@ -18,6 +19,8 @@ inline const std::string kNoSystemResourcesText = "システム リソースが�
 class Bitmap {
  public:
   Bitmap() = default;
+  // The same, with its pixels checked against `memory`.
+  explicit Bitmap(MemoryBudget memory) : memory_(std::move(memory)) {}
 
   std::int32_t Width() const { return width_; }
   std::int32_t Height() const { return height_; }
@@ -38,7 +41,8 @@ class Bitmap {
   // Asks for the pixels SetSize(width, height) takes and gives them back
   // untouched: throws exactly as SetSize would where they cannot be had,
   // without the memory ever becoming resident.
-  static void CheckCanMake(std::int32_t width, std::int32_t height);
+  static void CheckCanMake(std::int32_t width, std::int32_t height,
+                           const MemoryBudget& memory = {});
 
   // Row r counted from the top; throws std::out_of_range for r outside 0 to height-1.
   std::uint8_t* Row(std::int32_t r);
@@ -49,7 +53,10 @@ class Bitmap {
 
  private:
   // Untouched pixels for a bitmap of that size; throws as SetSize documents.
-  static ZeroedBuffer NewPixels(std::int32_t width, std::int32_t height);
+  static ZeroedBuffer NewPixels(std::int32_t width, std::int32_t height,
+                                const MemoryBudget& memory);
+
+  MemoryBudget memory_;
 
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;

@@ -53,7 +53,7 @@ void AllocateRows(Picture& picture, FirstWrites writes) {
   const std::size_t colour_bytes = CheckedMul(stride, height);
   const std::size_t alpha_bytes = picture.HasAlphaRows() ? CheckedMul(width, height) : 0;
   // Refused up front when the rows cannot fit, rather than killed half-way through them.
-  CheckMemoryFor(CheckedAdd(colour_bytes, alpha_bytes), png_messages::kOutOfMemory);
+  CheckMemoryFor(CheckedAdd(colour_bytes, alpha_bytes), png_messages::kOutOfMemory, picture.memory);
   ZeroedBuffer colour(colour_bytes, writes);
   ZeroedBuffer alpha(alpha_bytes, writes);
   picture.colour_stride = stride;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/memory_budget.h"
 #include "imaging/colour_tables.h"
 #include "imaging/png_format.h"
 #include "imaging/zeroed_buffer.h"
@@ -60,6 +61,8 @@ struct Picture {
 
   // Deflate level for the next save (0 to 9).
   int compression_level = 7;
+  // What the rows are checked against before they are allocated.
+  MemoryBudget memory;
 
   bool HasAlphaRows() const {
     return colour_type == ColourType::kGreyAlpha || colour_type == ColourType::kRgbAlpha;

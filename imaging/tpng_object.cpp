@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "base/failure.h"
 #include "base/read_only_file.h"
@@ -13,9 +14,11 @@ namespace velmora {
 void TPNGObject::CreateEmptyImage() {
   // The compression level is a setting of the component, not of its picture.
   const int level = picture_.compression_level;
+  MemoryBudget memory = picture_.memory;
   picture_ = Picture{};
   picture_.gamma = IdentityGamma();
   picture_.compression_level = level;
+  picture_.memory = std::move(memory);
 }
 
 void TPNGObject::LoadPngFile(const std::string& path) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/atomic_file.h"
 #include "imaging/bitmap.h"
 #include "imaging/picture.h"
 
@@ -26,6 +27,8 @@ class AtomicFile;
 class TPNGObject {
  public:
   TPNGObject() = default;  // an empty image, as CreateEmptyImage leaves it
+  // The same, with its pictures' rows checked against `memory`.
+  explicit TPNGObject(MemoryBudget memory) { picture_.memory = std::move(memory); }
 
   // Drops any picture: width and height 0, row access fails.
   void CreateEmptyImage();
@@ -55,7 +58,7 @@ class TPNGObject {
   void SetCompressionLevel(int level);
 
   // Writes the picture as PNG, replacing the file whole or not at all.
-  void SavePngFile(const std::string& path) const;
+  void SavePngFile(const std::string& path, const FileWriteOptions& writing = {}) const;
 
   // Writes the picture as PNG into `file`, which the caller commits (with
   // other files, say). The same failures as SavePngFile.

@@ -40,6 +40,7 @@ void TPNGObject::MakeBlank(int colour_type, int bit_depth, std::int32_t width,
   blank.colour_type = static_cast<ColourType>(colour_type);
   blank.bit_depth = bit_depth;
   blank.gamma = IdentityGamma();
+  blank.memory = picture_.memory;
   // The export copies cells into it band by band, slot by slot: scattered writes.
   AllocateRows(blank, FirstWrites::kScattered);
   picture_ = std::move(blank);
@@ -50,9 +51,9 @@ void TPNGObject::SetCompressionLevel(int level) {
   picture_.compression_level = level;
 }
 
-void TPNGObject::SavePngFile(const std::string& path) const {
+void TPNGObject::SavePngFile(const std::string& path, const FileWriteOptions& writing) const {
   CheckCanSave();
-  AtomicFile file(path);
+  AtomicFile file(path, writing);
   SavePng(file);
   file.Commit();
 }

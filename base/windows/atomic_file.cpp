@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "base/failure.h"
 #include "base/file_errors.h"
@@ -13,17 +14,10 @@
 namespace velmora {
 namespace {
 
-constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-std::size_t g_write_budget = kNoLimit;
-bool g_sync_fails = false;
-
 constexpr int kMostNameTries = 100;
 
-bool Sync(HANDLE handle) {
-  if (g_sync_fails) {
-    SetLastError(ERROR_IO_DEVICE);
-    return false;
-  }
+bool Sync(HANDLE handle, const FileWriteOptions& options) {
+  if (options.flush) return options.flush();
   return FlushFileBuffers(handle) != 0;
 }
 
@@ -45,7 +39,8 @@ std::string TemporaryName(const std::string& target) {
 
 // Links are not followed on Windows: ReplaceFileW and MoveFileExW replace
 // the file a path names, and symbolic links there need a privilege to make.
-AtomicFile::AtomicFile(const std::string& path) : path_(path), target_(path) {
+AtomicFile::AtomicFile(const std::string& path, FileWriteOptions options)
+    : options_(std::move(options)), path_(path), target_(path) {
   const std::wstring wide = windows::WideOf(target_);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -136,12 +131,12 @@ void AtomicFile::Write(const void* data, std::size_t size) {
   while (size > 0) {
     // WriteFile takes at most 4 GiB - 1 at a time.
     std::size_t chunk = std::min<std::size_t>(size, 0x7fffffff);
-    if (g_write_budget != kNoLimit) {
-      if (g_write_budget == 0) {
+    if (options_.room) {
+      if (*options_.room == 0) {
         Discard();
         throw Failure(kWriteFailureText);
       }
-      chunk = std::min(chunk, g_write_budget);
+      chunk = std::min(chunk, *options_.room);
     }
     DWORD written = 0;
     if (!WriteFile(windows::HandleOf(fd_), bytes, static_cast<DWORD>(chunk), &written, nullptr) ||
@@ -149,7 +144,7 @@ void AtomicFile::Write(const void* data, std::size_t size) {
       Discard();
       throw Failure(kWriteFailureText);
     }
-    if (g_write_budget != kNoLimit) g_write_budget -= written;
+    if (options_.room) *options_.room -= written;
     bytes += written;
     size -= written;
   }
@@ -171,7 +166,7 @@ void AtomicFile::Finish() {
   }
   // On the disk before it takes the target's name, so that a crash leaves
   // the earlier file or the whole new one.
-  const bool synced = Sync(windows::HandleOf(fd_));
+  const bool synced = Sync(windows::HandleOf(fd_), options_);
   const bool closed = windows::CloseDescriptor(fd_);
   fd_ = -1;
   if (!synced || !closed) {
@@ -205,16 +200,9 @@ void AtomicFile::Publish() {
   temp_place_ = -1;
 }
 
-AtomicFile::WriteLimitForTesting::WriteLimitForTesting(std::size_t bytes) {
-  g_write_budget = bytes;
-}
-AtomicFile::WriteLimitForTesting::~WriteLimitForTesting() { g_write_budget = kNoLimit; }
-
-AtomicFile::SyncFailureForTesting::SyncFailureForTesting() { g_sync_fails = true; }
-AtomicFile::SyncFailureForTesting::~SyncFailureForTesting() { g_sync_fails = false; }
-
-void WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
-  AtomicFile file(path);
+void WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         const FileWriteOptions& options) {
+  AtomicFile file(path, options);
   file.Write(data, size);
   file.Commit();
 }

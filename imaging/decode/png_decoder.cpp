@@ -60,6 +60,7 @@ void AcceptHeader(const PngHeader& h, Picture& picture) {
   accepted.interlaced = h.interlaced;
   accepted.gamma = IdentityGamma();
   accepted.compression_level = picture.compression_level;
+  accepted.memory = picture.memory;
   // Rows arrive in order unless interlaced; an interlaced file's first passes
   // reach rows all over the picture, where only the written pages may cost.
   AllocateRows(accepted, h.interlaced ? FirstWrites::kScattered : FirstWrites::kFrontToBack);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,13 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
+#include "base/broken_pipes.h"
 #include "base/failure.h"
 #include "base/file_errors.h"
 #include "base/temporary_files.h"
 #include "tests/support/child_run.h"
+#include "tests/support/disk_options.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -112,10 +116,10 @@ TEST(AtomicFile, AFailingWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile) {
   TempDir dir;
   const auto path = dir.File("out.txt");
   WriteText(path, "earlier good content");
-  {
-    AtomicFile::WriteLimitForTesting full_disk(4);
-    EXPECT_EQ(FailureTextOf([&] { Save(path, "0123456789"); }), kWriteFailureText);
-  }
+  std::size_t room = 4;
+  EXPECT_EQ(FailureTextOf(
+                [&] { WriteFileAtomically(path, "0123456789", 10, testing::DiskWithRoom(room)); }),
+            kWriteFailureText);
   EXPECT_EQ(ReadText(path), "earlier good content");
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"out.txt"});
 }
@@ -263,6 +267,77 @@ INSTANTIATE_TEST_SUITE_P(Targets, AtomicFileSpecialTarget,
                                            SpecialCase{"Socket", Special::kSocket}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A FIFO that nobody reads is refused at once with the system's reason, not
+// waited on; one whose reader goes away mid-write is a failed write, not the
+// end of the program. Each runs in a child with an alarm, so a save that
+// hangs ends the child instead of the test.
+TEST(AtomicFile, AFifoWithoutAReaderIsRefusedAndABrokenOneIsAFailedWrite) {
+  TempDir dir;
+  const std::string fifo = dir.File("dance.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const testing::ChildOutcome unread = testing::RunInChild([&] {
+    alarm(20);
+    return SaveOutcome(fifo, "names\r\n");
+  });
+  EXPECT_TRUE(unread.exited) << "ended by signal " << unread.signal;
+  EXPECT_EQ(unread.text, CreateFailureText(fifo, ENXIO));
+
+  const testing::ChildOutcome broken = testing::RunInChild([&] {
+    alarm(20);
+    MakeBrokenPipesWriteFailures();
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader < 0) return std::string("no reader: ") + std::strerror(errno);
+    AtomicFile file(fifo);
+    close(reader);
+    try {
+      file.Write("names\r\n", 7);
+      file.Commit();
+    } catch (const Failure& failure) {
+      return failure.Text();
+    }
+    return std::string("(saved)");
+  });
+  EXPECT_TRUE(broken.exited) << "ended by signal " << broken.signal;
+  EXPECT_EQ(broken.text, kWriteFailureText);
+  EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"dance.png"});
+}
+
+// Every target that can be created can be replaced: a name as long as a file
+// name may be, and a path as long as a path may be, are written like any
+// other, and no temporary file is left beside them.
+TEST(AtomicFile, ATargetAtTheSystemsNameLimitsIsReplaced) {
+  TempDir dir;
+  // Folders of up to 200 letters, deep enough that the target's whole path
+  // is a few bytes short of the longest the system takes.
+  const std::string leaf = "dance.txt";
+  std::string deep = dir.path();
+  const std::size_t folder_length = PATH_MAX - 1 - 4 - leaf.size() - 1;
+  while (deep.size() < folder_length) {
+    const std::size_t letters = std::min<std::size_t>(200, folder_length - deep.size() - 1);
+    deep += "/" + std::string(letters, 'd');
+    ASSERT_TRUE(std::filesystem::create_directory(deep)) << deep.size();
+  }
+  const struct {
+    const char* label;
+    std::string folder;
+    std::string name;
+  } cases[] = {
+      {"longest file name", dir.path(), std::string(NAME_MAX - 4, 'n') + ".png"},
+      {"path near the longest", deep, leaf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = c.folder + "/" + c.name;
+    ASSERT_LT(path.size(), static_cast<std::size_t>(PATH_MAX));
+    EXPECT_EQ(SaveOutcome(path, "first"), "(saved)");
+    EXPECT_EQ(SaveOutcome(path, "second"), "(saved)");
+    EXPECT_EQ(ReadText(path), "second");
+    std::vector<std::string> names = ListFolder(c.folder);
+    names.erase(std::remove(names.begin(), names.end(), std::string(200, 'd')), names.end());
+    EXPECT_EQ(names, std::vector<std::string>{c.name});
+  }
+}
+
 // A regular file the writer may not write is not replaced behind the
 // system's back: the save fails with the create-failure text and the file
 // keeps its bytes and mode. Whether it may be written is the system's own
@@ -335,10 +410,9 @@ TEST(AtomicFile, AFailedFlushClosesTheFileAndKeepsTheEarlierOne) {
   const std::string path = dir.File("dance.txt");
   WriteText(path, "earlier");
   const int open_before = OpenDescriptors();
-  {
-    AtomicFile::SyncFailureForTesting failing_disk;
-    EXPECT_EQ(FailureTextOf([&] { Save(path, "new"); }), kWriteFailureText);
-  }
+  EXPECT_EQ(
+      FailureTextOf([&] { WriteFileAtomically(path, "new", 3, testing::DiskWhoseFlushFails()); }),
+      kWriteFailureText);
   EXPECT_EQ(OpenDescriptors(), open_before);
   EXPECT_EQ(ReadText(path), "earlier");
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"dance.txt"});

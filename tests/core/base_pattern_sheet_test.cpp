@@ -231,12 +231,13 @@ TEST(BasePatternSheet, AFailedLoadKeepsTheImageAndThePreviewAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.file.empty()) WriteBytes(c.path, c.file);
-    BasePatternSheet sheet;
+    // The good sheet fits within every case's budget.
+    const MemoryBudget budget =
+        c.memory_budget ? MemoryBudget::Fixed(*c.memory_budget) : MemoryBudget();
+    BasePatternSheet sheet(budget);
     sheet.LoadSheet(good);
     const auto preview_before = PreviewPixels(sheet);
     const Bitmap* bitmap_before = sheet.Preview();
-    std::optional<ScopedMemoryBudget> budget;
-    if (c.memory_budget) budget.emplace(*c.memory_budget);
     EXPECT_EQ(FailureTextOf([&] { sheet.LoadSheet(c.path, PreviewUse::kExportOnly); }), c.text);
     EXPECT_EQ(FailureTextOf([&] { sheet.LoadSheet(c.path); }), c.text);
     EXPECT_EQ(sheet.Width(), 2);
@@ -246,7 +247,7 @@ TEST(BasePatternSheet, AFailedLoadKeepsTheImageAndThePreviewAsTheyWere) {
     EXPECT_EQ(sheet.Preview(), bitmap_before);
     EXPECT_EQ(PreviewPixels(sheet), preview_before);
 
-    BasePatternSheet empty;
+    BasePatternSheet empty(budget);
     EXPECT_THROW(empty.LoadSheet(c.path), Failure);
     EXPECT_EQ(empty.Width(), 0);
     EXPECT_FALSE(empty.HasPreview());

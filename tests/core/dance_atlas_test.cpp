@@ -17,6 +17,7 @@
 #include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
+#include "tests/support/disk_options.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -53,9 +54,10 @@ class DanceAtlasTest : public ::testing::Test {
 
   ExportOutcome Export(const std::vector<std::string>& lines, AtlasFormat atlas,
                        const std::string& h = "4", int fps = kDefaultFps,
-                       const std::string& prefix = "") {
+                       const std::string& prefix = "", const FileWriteOptions& writing = {}) {
     messages_.clear();
     ExportInputs inputs{folder_.path(), h, "2", lines, atlas, fps, prefix};
+    inputs.writing = writing;
     return ExportDance(inputs, sheet_, [this](const std::string& m) { messages_.push_back(m); });
   }
 
@@ -345,14 +347,13 @@ TEST_F(DanceAtlasTest, AFullDiskLeavesTheEarlierAtlasWhole) {
   const std::uintmax_t pair_bytes = std::filesystem::file_size(folder_.File("dance.txt")) +
                                     std::filesystem::file_size(folder_.File("dance.png"));
   testing::WriteText(folder_.File("dance.json"), "earlier");
-  {
-    AtomicFile::WriteLimitForTesting full_disk(pair_bytes + 10);
-    try {
-      Export({"a 0 1 2 3 4 5 6 7"}, AtlasFormat::kJson);
-      ADD_FAILURE() << "the atlas fitted in 10 bytes";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.Text(), kWriteFailureText);
-    }
+  std::size_t room = pair_bytes + 10;
+  try {
+    Export({"a 0 1 2 3 4 5 6 7"}, AtlasFormat::kJson, "4", kDefaultFps, "",
+           testing::DiskWithRoom(room));
+    ADD_FAILURE() << "the atlas fitted in 10 bytes";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.Text(), kWriteFailureText);
   }
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(ReadText(folder_.File("dance.json")), "earlier");

@@ -22,6 +22,7 @@
 #include "core/base_pattern_sheet.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
+#include "tests/support/disk_options.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -120,9 +121,10 @@ class DanceExportTest : public ::testing::Test {
   }
 
   ExportOutcome Export(const std::string& h, const std::string& v,
-                       const std::vector<std::string>& lines) {
+                       const std::vector<std::string>& lines,
+                       const FileWriteOptions& writing = {}) {
     messages_.clear();
-    ExportInputs inputs{folder_.path(), h, v, lines};
+    ExportInputs inputs{folder_.path(), h, v, lines, AtlasFormat::kNone, writing};
     return ExportDance(inputs, sheet_,
                        [this](const std::string& text) { messages_.push_back(text); });
   }
@@ -483,8 +485,8 @@ TEST_F(DanceExportTest, FailingWriteKeepsTheEarlierFile) {
   for (std::size_t budget : {std::size_t(2), std::size_t(5 + 40)}) {
     WriteEarlierPair();
     try {
-      AtomicFile::WriteLimitForTesting limit(budget);
-      Export("1", "1", lines);
+      std::size_t room = budget;
+      Export("1", "1", lines, testing::DiskWithRoom(room));
       FAIL() << "no failure with a budget of " << budget;
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.Text(), kWriteFailureText);

@@ -17,6 +17,7 @@
 #include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
+#include "tests/support/disk_options.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -85,13 +86,16 @@ TEST_F(DanceFolderTest, AFailureAtAnyFileLeavesTheFolderAsItWas) {
     std::size_t budget;
   } full_disks[] = {{"dance.txt", 3}, {"dance.png", txt + 40}, {"dance.json", txt + png + 40}};
   for (const auto& disk : full_disks) {
-    AtomicFile::WriteLimitForTesting full(disk.budget);
-    EXPECT_THROW(Export(next), Failure) << disk.where;
+    std::size_t room = disk.budget;
+    ExportInputs on_full_disk = next;
+    on_full_disk.writing = testing::DiskWithRoom(room);
+    EXPECT_THROW(Export(on_full_disk), Failure) << disk.where;
     EXPECT_EQ(Folder(), earlier) << "a full disk in " << disk.where;
   }
   {
-    AtomicFile::SyncFailureForTesting failing_flush;
-    EXPECT_THROW(Export(next), Failure);
+    ExportInputs failing_flush = next;
+    failing_flush.writing = testing::DiskWhoseFlushFails();
+    EXPECT_THROW(Export(failing_flush), Failure);
     EXPECT_EQ(Folder(), earlier) << "a failing flush";
   }
   // A folder in the atlas's place: the pair is not replaced either.

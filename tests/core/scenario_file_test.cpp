@@ -8,8 +8,10 @@
 
 #include "base/atomic_file.h"
 #include "base/failure.h"
+#include "base/memory_budget.h"
 #include "core/line_reading.h"
 #include "core/scenario_lines.h"
+#include "tests/support/disk_options.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -116,22 +118,55 @@ TEST(ScenarioFileFailures, ShowTheFullPathAndTheSystemsReason) {
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"folder"});
 }
 
+// A CR LF that the reading splits between two pieces is still one break.
+TEST(ScenarioFile, ACrLfAcrossTheReadsIsOneBreak) {
+  TempDir dir;
+  const std::string path = dir.File("scenario.txt");
+  for (const std::size_t before : {std::size_t{65535}, std::size_t{65536}, std::size_t{131071}}) {
+    SCOPED_TRACE(before);
+    const std::string text = std::string(before, 'a') + "\r\nb\rc\n";
+    WriteText(path, text);
+    EXPECT_EQ(LoadScenarioFile(path), std::string(before, 'a') + "\r\nb\r\nc\r\n");
+  }
+}
+
+// A scenario beyond the memory the process can get fails with the
+// out-of-memory text, as a picture does, instead of the process being
+// killed while it reads; so do its editor lines.
+TEST(ScenarioFileFailures, AScenarioBeyondTheMemoryBudgetFailsWithItsText) {
+  TempDir dir;
+  const std::string path = dir.File("scenario.txt");
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "walking 0 1 2 3 4 5 6 7\n";  // 480,000 bytes
+  WriteText(path, text);
+  EXPECT_EQ(FailureTextOf([&] { LoadScenarioFile(path, MemoryBudget::Fixed(256 * 1024)); }),
+            kOutOfMemoryText);
+  const std::string loaded = LoadScenarioFile(path, MemoryBudget::Fixed(4u << 20));
+  EXPECT_EQ(loaded.size(), text.size() + 20000);
+  // 20,000 strings of 32 bytes do not fit in 512 KiB.
+  EXPECT_EQ(FailureTextOf([&] { EditorLinesOfText(loaded, MemoryBudget::Fixed(512 * 1024)); }),
+            kOutOfMemoryText);
+  EXPECT_EQ(EditorLinesOfText(loaded, MemoryBudget::Fixed(4u << 20)).size(), 20000u);
+}
+
 TEST(ScenarioFileFailures, AFailingWriteKeepsThePreviousFile) {
   TempDir dir;
   const std::string path = dir.File("scenario.txt");
   const std::string good = "walk 0 1 2 3 4 5 6 7\r\n";
   SaveScenarioFile(path, good);
-  for (std::size_t room : {std::size_t{0}, std::size_t{5}, good.size() + 3}) {
-    SCOPED_TRACE(room);
-    const AtomicFile::WriteLimitForTesting full_disk(room);
-    EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(path, good + good + good); }),
+  for (std::size_t room_at_start : {std::size_t{0}, std::size_t{5}, good.size() + 3}) {
+    SCOPED_TRACE(room_at_start);
+    std::size_t room = room_at_start;
+    EXPECT_EQ(FailureTextOf(
+                  [&] { SaveScenarioFile(path, good + good + good, testing::DiskWithRoom(room)); }),
               "ストリームへの書き込みエラー");
     EXPECT_EQ(ReadText(path), good);
     EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"scenario.txt"});
   }
   // A new file that cannot be written in full is not left behind either.
-  const AtomicFile::WriteLimitForTesting full_disk(2);
-  EXPECT_EQ(FailureTextOf([&] { SaveScenarioFile(dir.File("new.txt"), good); }),
+  std::size_t room = 2;
+  EXPECT_EQ(FailureTextOf(
+                [&] { SaveScenarioFile(dir.File("new.txt"), good, testing::DiskWithRoom(room)); }),
             "ストリームへの書き込みエラー");
   EXPECT_EQ(ListFolder(dir.path()), std::vector<std::string>{"scenario.txt"});
 }

@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "base/file_errors.h"
 #include "imaging/tpng_object.h"
+#include "tests/support/disk_options.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora {
@@ -34,13 +35,13 @@ TEST(HostileEncode, FullDiskAtEveryStageKeepsTheEarlierFile) {
 
   // 0 and 5: in the signature; 8 and 20: in IHDR; 33 and 40: in the image
   // data; the size less 1: inside IEND.
-  for (std::size_t room : {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{20},
-                           std::size_t{33}, std::size_t{40}, size - 1}) {
-    SCOPED_TRACE(room);
+  for (std::size_t room_at_start : {std::size_t{0}, std::size_t{5}, std::size_t{8}, std::size_t{20},
+                                    std::size_t{33}, std::size_t{40}, size - 1}) {
+    SCOPED_TRACE(room_at_start);
     std::string text = "(no failure)";
     try {
-      AtomicFile::WriteLimitForTesting full_disk(room);
-      diagonal.SavePngFile(path);
+      std::size_t room = room_at_start;
+      diagonal.SavePngFile(path, testing::DiskWithRoom(room));
     } catch (const Failure& failure) {
       text = failure.Text();
     }

@@ -44,22 +44,22 @@ std::string RgbaSheet(const testing::TempDir& dir) {
 TEST(MemoryBudget, RowsBeyondTheBudgetFailAsOutOfMemoryBeforeTheyAreAllocated) {
   testing::TempDir dir;
   const std::string sheet = RgbaSheet(dir);
-  TPNGObject png;
   {
-    const ScopedMemoryBudget budget(4u << 20);  // exactly the rows
+    TPNGObject png(MemoryBudget::Fixed(4u << 20));  // exactly the rows
     png.LoadPngFile(sheet);
     EXPECT_EQ(png.PictureWidth(), 1024);
   }
   {
-    const ScopedMemoryBudget budget((4u << 20) - 1);
+    TPNGObject png(MemoryBudget::Fixed((4u << 20) - 1));
+    png.MakeBlank(6, 8, 2, 2);
     EXPECT_EQ(FailureTextOf([&] { png.LoadPngFile(sheet); }), msg::kOutOfMemory);
     // Refused before the header was taken on: the picture is empty.
     EXPECT_FALSE(png.HasHeader());
     EXPECT_EQ(png.PictureWidth(), 0);
   }
   // The dance sheet's rows are checked the same way; the picture is kept.
+  TPNGObject png(MemoryBudget::Fixed(1u << 20));
   png.MakeBlank(6, 8, 2, 2);
-  const ScopedMemoryBudget budget(1u << 20);
   EXPECT_EQ(FailureTextOf([&] { png.MakeBlank(6, 8, 1024, 1024); }), msg::kOutOfMemory);
   EXPECT_EQ(png.PictureWidth(), 2);
 }
@@ -68,19 +68,20 @@ TEST(MemoryBudget, PreviewBitmapThatCannotBeMadeGivesTheSystemsResourceText) {
   testing::TempDir dir;
   TPNGObject png;
   png.LoadPngFile(RgbaSheet(dir));
-  Bitmap preview;
   {
     // The rows fit; the preview bitmap (3 MiB) does not.
-    const ScopedMemoryBudget budget(2u << 20);
+    Bitmap preview(MemoryBudget::Fixed(2u << 20));
     EXPECT_EQ(FailureTextOf([&] { png.CopyToBitmap(preview); }), kNoSystemResourcesText);
     EXPECT_EQ(FailureTextOf([&] { preview.SetSize(1024, 1024); }), kNoSystemResourcesText);
+    EXPECT_EQ(
+        FailureTextOf([&] { Bitmap::CheckCanMake(1024, 1024, MemoryBudget::Fixed(2u << 20)); }),
+        kNoSystemResourcesText);
+    EXPECT_TRUE(preview.Empty());
   }
-  {
-    // Without a budget the system itself refuses a bitmap of some 10^19 bytes
-    // and gives its reason.
-    const ScopedMemoryBudget budget(std::nullopt);
-    EXPECT_EQ(FailureTextOf([&] { preview.SetSize(INT32_MAX, INT32_MAX); }), SystemReason(ENOMEM));
-  }
+  // Without a budget the system itself refuses a bitmap of some 10^19 bytes
+  // and gives its reason.
+  Bitmap preview(MemoryBudget::Fixed(std::nullopt));
+  EXPECT_EQ(FailureTextOf([&] { preview.SetSize(INT32_MAX, INT32_MAX); }), SystemReason(ENOMEM));
   EXPECT_TRUE(preview.Empty());
   png.CopyToBitmap(preview);
   EXPECT_EQ(preview.Width(), 1024);

@@ -48,8 +48,7 @@ TEST(PngDecodeHugeSize, TinyFileDeclaringTheLargestSizeFailsWithoutTouchingItsRo
   const long before = PeakRssKiB();
   // The rows are reserved and never touched: only the system's own refusal
   // may stop them here, not the check against the memory this host has free.
-  const ScopedMemoryBudget no_budget(std::nullopt);
-  TPNGObject png;
+  TPNGObject png(MemoryBudget::Fixed(std::nullopt));
   try {
     png.LoadPngFile(dir.File("huge.png"));
     ADD_FAILURE() << "decoded";

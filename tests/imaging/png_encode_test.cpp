@@ -14,6 +14,7 @@
 #include "base/file_errors.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
+#include "tests/support/disk_options.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
@@ -196,10 +197,9 @@ TEST(PngEncode, FailedWriteLeavesTheEarlierFileWhole) {
   TPNGObject second;
   second.MakeBlank(6, 8, 300, 300);
   for (std::int32_t y = 0; y < 300; ++y) second.AlphaRow(y)[y] = 255;
-  {
-    AtomicFile::WriteLimitForTesting full_disk(100);
-    EXPECT_EQ(FailureTextOf([&] { second.SavePngFile(path); }), kWriteFailureText);
-  }
+  std::size_t room = 100;
+  EXPECT_EQ(FailureTextOf([&] { second.SavePngFile(path, testing::DiskWithRoom(room)); }),
+            kWriteFailureText);
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(testing::ListFolder(dir.path()), std::vector<std::string>{"dance.png"});
 }

@@ -10,6 +10,7 @@
 #include "base/file_errors.h"
 #include "base/file_paths.h"
 #include "tests/base/windows/wide_files.h"
+#include "tests/support/disk_options.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,8 +24,8 @@ using testing::WidePath;
 using testing::WideReadText;
 using testing::WideWriteText;
 
-void Save(const std::string& path, const std::string& text) {
-  WriteFileAtomically(path, text.data(), text.size());
+void Save(const std::string& path, const std::string& text, const FileWriteOptions& writing = {}) {
+  WriteFileAtomically(path, text.data(), text.size(), writing);
 }
 
 TEST(ReplacingFiles, ANewFileAndAnEarlierOneAreWrittenWhole) {
@@ -84,14 +85,11 @@ TEST(ReplacingFiles, AWriteOrFlushFailureLeavesTheEarlierFile) {
   TempDir dir;
   const std::string path = PathInFolder(dir.path(), "dance.png");
   WideWriteText(WidePath(path), "earlier");
-  {
-    AtomicFile::WriteLimitForTesting limit(3);
-    EXPECT_EQ(FailureTextOf([&] { Save(path, "longer than three"); }), kWriteFailureText);
-  }
-  {
-    AtomicFile::SyncFailureForTesting sync_fails;
-    EXPECT_EQ(FailureTextOf([&] { Save(path, "new"); }), kWriteFailureText);
-  }
+  std::size_t room = 3;
+  EXPECT_EQ(FailureTextOf([&] { Save(path, "longer than three", testing::DiskWithRoom(room)); }),
+            kWriteFailureText);
+  EXPECT_EQ(FailureTextOf([&] { Save(path, "new", testing::DiskWhoseFlushFails()); }),
+            kWriteFailureText);
   EXPECT_EQ(WideReadText(WidePath(path)), "earlier");
   EXPECT_EQ(WideListFolder(WidePath(dir.path())), std::vector<std::string>{"dance.png"});
 }
