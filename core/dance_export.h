@@ -35,7 +35,7 @@ struct ExportInputs {
 // with what to mend in its detail (the message alone goes to `show`); any
 // other failure (no sheet, files, memory) is thrown as Failure and
 // nothing more is written. "Done." comes only once every file is in place;
-// its detail holds notes on what the folder still holds.
+// its detail lines tell what the user may not expect.
 ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sheet,
                           const MessageSink& show);
 

@@ -124,7 +124,8 @@ class DanceExportTest : public ::testing::Test {
                        const std::vector<std::string>& lines,
                        const FileWriteOptions& writing = {}) {
     messages_.clear();
-    ExportInputs inputs{folder_.path(), h, v, lines, AtlasFormat::kNone, writing};
+    ExportInputs inputs{folder_.path(), h, v, lines};
+    inputs.writing = writing;
     return ExportDance(inputs, sheet_,
                        [this](const std::string& text) { messages_.push_back(text); });
   }
