@@ -6,7 +6,8 @@ namespace velmora {
 
 DanceCheck CheckDance(const ExportInputs& inputs, const BasePatternSheet& sheet) {
   const std::vector<std::string>& lines = inputs.editor_lines;
-  const DancePlan plan = PlanDance(inputs.count_h_text, inputs.count_v_text, lines.size(), sheet);
+  const DancePlan plan =
+      PlanDance(inputs.count_h_text, inputs.count_v_text, lines.size(), sheet, inputs.spacing);
   DanceCheck check;
   if (plan.end) {
     check.outcome = *plan.end;
