@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cell_grid.h"
 #include "core/dance_atlas.h"
 
 namespace velmora::cli {
@@ -12,6 +13,7 @@ inline constexpr char kUsageLine[] =
     "usage: velmora-export [--h TEXT] [--v TEXT] [--atlas FORMAT] SHEET SCENARIO FOLDER";
 inline constexpr char kCheckUsageLine[] =
     "       velmora-export --check [--h TEXT] [--v TEXT] SHEET SCENARIO";
+inline constexpr char kDetectUsageLine[] = "       velmora-export --detect-grid SHEET";
 
 struct ExportRequest {
   std::string count_h_text = "1";
@@ -20,12 +22,14 @@ struct ExportRequest {
   std::string scenario;
   std::string folder;  // empty with --check
   AtlasFormat atlas = AtlasFormat::kNone;
+  CellSpacing spacing{};       // --offset and --gap
+  bool exact_colours = false;  // --exact-colours
 };
 
 struct CommandLine {
-  enum class Kind { kExport, kCheck, kHelp, kVersion, kBad };
+  enum class Kind { kExport, kCheck, kDetectGrid, kHelp, kVersion, kBad };
   Kind kind = Kind::kBad;
-  ExportRequest request;  // kExport and kCheck only
+  ExportRequest request;  // kExport and kCheck only; kDetectGrid: the sheet
   std::string problem;    // kBad only: what is wrong, for the line after the usage
 };
 

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
       return kExitBadCommandLine;
     case CommandLine::Kind::kCheck:
       return RunCheck(command.request, std::cout, std::cerr);
+    case CommandLine::Kind::kDetectGrid:
+      return RunDetectGrid(command.request, std::cout, std::cerr);
     case CommandLine::Kind::kExport:
       break;
   }

@@ -2,9 +2,12 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "core/dance_check.h"
+#include "core/empty_cells.h"
 #include "core/error_text.h"
+#include "core/grid_detection.h"
 #include "core/mend_text.h"
 #include "core/scenario_file.h"
 #include "core/scenario_lines.h"
@@ -49,6 +52,8 @@ int WithInputs(const ExportRequest& request, std::ostream& err,
     inputs.count_h_text = request.count_h_text;
     inputs.count_v_text = request.count_v_text;
     inputs.atlas = request.atlas;
+    inputs.spacing = request.spacing;
+    inputs.exact_colours = request.exact_colours;
     inputs.editor_lines = EditorLinesOfText(LoadScenarioFile(request.scenario));
     return step(inputs, sheet);
   } catch (const std::exception& error) {
@@ -58,11 +63,15 @@ int WithInputs(const ExportRequest& request, std::ostream& err,
 }
 
 void PrintLine(std::size_t index, const LineReading& reading, const CellBounds* bounds,
-               std::ostream& out) {
+               const EmptyCellMap* empty_cells, std::ostream& out) {
   out << index + 1 << ": ";
   switch (reading.kind) {
     case LineReading::Kind::kScenarioLine:
       out << "ok " << reading.Name();
+      if (empty_cells != nullptr) {
+        const std::string note = EmptyCellNote(empty_cells->EmptyFramesOf(reading));
+        if (!note.empty()) out << " (" << note << ")";
+      }
       break;
     case LineReading::Kind::kSkipped:
       out << "skipped";
@@ -79,7 +88,12 @@ void PrintLine(std::size_t index, const LineReading& reading, const CellBounds* 
 int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err) {
   return WithInputs(request, err, [&](const ExportInputs& inputs, const BasePatternSheet& sheet) {
     const ExportOutcome outcome = ExportDance(inputs, sheet, [](const std::string&) {});
-    return Report(outcome, true, out, err);
+    const int code = Report(outcome, true, out, err);
+    if (outcome.kind == ExportOutcome::Kind::kDone) {
+      out.flush();
+      for (const std::string& line : EmptyCellDoneDetails(inputs, sheet)) err << line << '\n';
+    }
+    return code;
   });
 }
 
@@ -87,10 +101,31 @@ int RunCheck(const ExportRequest& request, std::ostream& out, std::ostream& err)
   return WithInputs(request, err, [&](const ExportInputs& inputs, const BasePatternSheet& sheet) {
     const DanceCheck check = CheckDance(inputs, sheet);
     const CellBounds* bounds = check.bounds ? &*check.bounds : nullptr;
-    for (std::size_t l = 0; l < check.lines.size(); ++l) PrintLine(l, check.lines[l], bounds, out);
+    std::optional<EmptyCellMap> empty_cells;
+    if (bounds != nullptr) empty_cells.emplace(sheet, *bounds, sheet.IsAlphaSheet());
+    for (std::size_t l = 0; l < check.lines.size(); ++l) {
+      PrintLine(l, check.lines[l], bounds, empty_cells ? &*empty_cells : nullptr, out);
+    }
     out.flush();
     return Report(check.outcome, false, out, err);
   });
+}
+
+int RunDetectGrid(const ExportRequest& request, std::ostream& out, std::ostream& err) {
+  try {
+    BasePatternSheet sheet;
+    sheet.LoadSheet(request.sheet, PreviewUse::kExportOnly);
+    const std::optional<DetectedGrid> grid = DetectGrid(sheet);
+    if (!grid) {
+      err << "No grid found: the sheet has no visible pixel to tell its cells by.\n";
+      return kExitNoGrid;
+    }
+    out << GridOptionsText(*grid) << '\n';
+    return kExitDone;
+  } catch (const std::exception& error) {
+    err << ErrorBoxText(error) << '\n';
+  }
+  return kExitFailure;
 }
 
 }  // namespace velmora::cli
