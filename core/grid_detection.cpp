@@ -30,10 +30,17 @@ struct Content {
   }
 };
 
-// A grid, and how many of its cells (from the first) reach the content.
+// A grid, how many of its cells (from the first) reach the content, and the
+// share of its pitch that the content of all cells covers together (the
+// tightest cell before it grows to fit the export's cell size): at the
+// sprites' own pitch they stand at the same place in every cell, and at a
+// pitch near it they drift and cover more.
 struct Candidate {
   AxisGrid grid;
+  std::int64_t touches = 0;  // cells touched across its boundaries
   std::int64_t content_cells = 0;
+  std::int64_t tight_cell = 0;
+  std::int64_t pitch = 1;
 };
 
 // A grid whose cells start at residue `start` of pitch p, with `gap` empty
@@ -41,7 +48,7 @@ struct Candidate {
 // when it leaves a cell without content between two with content, or the
 // export's cell size cannot give it.
 std::optional<Candidate> FitGrid(const Content& content, std::int64_t p, std::int64_t start,
-                                std::int64_t gap) {
+                                 std::int64_t gap) {
   const std::int64_t cell = p - gap;
   const std::int64_t offset = content.first - PositiveMod(content.first - start, p);
   // The first content's cell would begin before the sheet: it would be cut.
@@ -59,19 +66,30 @@ std::optional<Candidate> FitGrid(const Content& content, std::int64_t p, std::in
     const std::int64_t least_gap = std::max<std::int64_t>(0, n * p + offset - extent);
     const std::int64_t most_gap = std::min(gap, n * p + offset - extent + n - 1);
     if (least_gap <= most_gap) {
-      return Candidate{AxisGrid{n, offset, most_gap, p - most_gap}, content_cells};
+      const std::vector<std::int64_t>& touches = content.projection.touches;
+      std::int64_t touched = 0;
+      for (std::int64_t c = 1; c < n && !touches.empty(); ++c) {
+        const std::int64_t line = offset + c * p;
+        if (line < extent) touched += touches[At(line)];
+      }
+      return Candidate{AxisGrid{n, offset, most_gap, p - most_gap}, touched, content_cells, cell,
+                       p};
     }
   }
   return std::nullopt;
 }
 
-// Whether `a` is the better reading: more cells that hold content, then
-// fewer empty cells after them, then smaller cells, then a grid that spans
-// the extent more closely, then a smaller offset.
+// Whether `a` is the better reading: fewer cells touched across its
+// boundaries, then more cells that hold content, then
+// fewer empty cells after them, then content that keeps its place in the
+// cells more closely, then a grid that spans the extent more closely, then
+// a smaller offset.
 bool Better(const Candidate& a, const Candidate& b, std::int64_t extent) {
+  if (a.touches != b.touches) return a.touches < b.touches;
   if (a.content_cells != b.content_cells) return a.content_cells > b.content_cells;
   if (a.grid.count != b.grid.count) return a.grid.count < b.grid.count;
-  if (a.grid.cell != b.grid.cell) return a.grid.cell < b.grid.cell;
+  const std::int64_t a_share = a.tight_cell * b.pitch, b_share = b.tight_cell * a.pitch;
+  if (a_share != b_share) return a_share < b_share;
   const auto span = [&](const AxisGrid& g) {
     return std::llabs(extent - g.count * (g.cell + g.gap));
   };
@@ -81,7 +99,7 @@ bool Better(const Candidate& a, const Candidate& b, std::int64_t extent) {
 
 // The best grid of pitch p, or nothing.
 std::optional<Candidate> TryPitch(const Content& content, std::int64_t p, Bytes& covered,
-                                 Bytes& crossed) {
+                                  Bytes& crossed) {
   covered.assign(At(p), 0);
   crossed.assign(At(p), 0);
   const Bytes& occupied = content.projection.occupied;
@@ -158,7 +176,11 @@ std::optional<AxisGrid> DetectAxis(const AxisProjection& projection) {
   for (std::int64_t p = longest; p < span; ++p) {
     // n cells of pitch p need (n − 1) · p places before the last one: from
     // here on no pitch puts the content in as many cells as the best.
-    if (best && (content.extent - 1) / p + 1 < best->content_cells) break;
+    // (Where touched lines may be boundaries, fewer touches win first: every
+    // pitch is tried.)
+    if (best && projection.touches.empty() && (content.extent - 1) / p + 1 < best->content_cells) {
+      break;
+    }
     const std::optional<Candidate> grid = TryPitch(content, p, covered, crossed);
     if (grid && (!best || Better(*grid, *best, content.extent))) best = grid;
   }
@@ -224,7 +246,8 @@ std::uint8_t TouchBefore(const std::uint8_t* prev, const std::uint8_t* cur, std:
 // The lines of one direction crossed in at least half of the cells of the
 // other direction's grid: a line that only a few neighbouring sprites touch
 // across is still a boundary when the other cells say so.
-Bytes CrossedInMostCells(const BasePatternSheet& sheet, bool columns, const AxisGrid& other) {
+void CrossInMostCells(const BasePatternSheet& sheet, bool columns, const AxisGrid& other,
+                      AxisProjection& projection) {
   const VisibleRows visible(sheet);
   const auto width = static_cast<std::size_t>(sheet.Width());
   const std::int32_t height = sheet.Height();
@@ -263,11 +286,10 @@ Bytes CrossedInMostCells(const BasePatternSheet& sheet, bool columns, const Axis
   if (columns) {
     for (std::size_t x = 0; x < width; ++x) cells_crossed[x] += in_cell[x];
   }
-  Bytes crossed(cells_crossed.size(), 0);
-  for (std::size_t i = 0; i < crossed.size(); ++i) {
-    crossed[i] = cells_crossed[i] * 2 >= other.count ? 1 : 0;
+  for (std::size_t i = 0; i < cells_crossed.size(); ++i) {
+    projection.crossed[i] = cells_crossed[i] * 2 >= other.count ? 1 : 0;
   }
-  return crossed;
+  projection.touches = std::move(cells_crossed);
 }
 
 }  // namespace
@@ -313,10 +335,10 @@ std::optional<DetectedGrid> DetectGrid(const BasePatternSheet& sheet) {
   // several cells: neighbouring sprites may touch across a few of its
   // boundaries; the lines crossed in most cells decide.
   if (down->count == 1 && across->count > 1) {
-    projection.rows.crossed = CrossedInMostCells(sheet, false, *across);
+    CrossInMostCells(sheet, false, *across, projection.rows);
     down = DetectAxis(projection.rows);
   } else if (across->count == 1 && down->count > 1) {
-    projection.columns.crossed = CrossedInMostCells(sheet, true, *down);
+    CrossInMostCells(sheet, true, *down, projection.columns);
     across = DetectAxis(projection.columns);
   }
   DetectedGrid grid;

@@ -33,15 +33,20 @@ struct AxisGrid {
 struct AxisProjection {
   std::vector<std::uint8_t> occupied;
   std::vector<std::uint8_t> crossed;  // [0] unused
+  // When lines that a few sprites touch across are let through as
+  // boundaries: how many cells touch across each line. Of the grids that
+  // fit, those whose boundaries are touched least win.
+  std::vector<std::int64_t> touches;
 };
 
 // The projection of a strip of sprites in one dimension: crossed where two
 // occupied places touch.
 AxisProjection ProjectionOfLine(const std::vector<std::uint8_t>& occupied);
 
-// The grid of one direction. Of the pitches that fit, the smallest (the
-// most cells) wins, and among grids of as many cells the one that spans the
-// sheet most closely. Cells that hold something must follow one another
+// The grid of one direction. The most cells that hold content win, then
+// the fewest empty cells after them, then the pitch at which the content
+// keeps its place in every cell, then the grid that spans the sheet most
+// closely. Cells that hold something must follow one another
 // without an empty one between them; a direction whose content fits one
 // period is one cell of the whole extent. The cell is as small as the
 // content allows, and its size is the one the export computes from count,

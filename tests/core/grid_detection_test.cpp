@@ -178,7 +178,8 @@ TEST(GridDetection, FindsTheExampleSheetsFourByTwo) {
 }
 
 // One direction by itself: the most cells that hold content, then the
-// fewest empty ones after them, then the smallest cells.
+// fewest empty ones after them, then the pitch at which the content keeps
+// its place in every cell.
 TEST(GridDetection, OneDirection) {
   auto detect = [](const std::string& line) {
     std::vector<std::uint8_t> occupied;
