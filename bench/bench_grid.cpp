@@ -50,7 +50,7 @@ std::string WriteSheet(const std::string& name, int across, int down, int cell, 
       const int cx = (x - margin) / (cell + gap), lx = (x - margin) % (cell + gap);
       if (x < margin || cx >= across || lx >= cell) continue;
       double rgba[4];
-      SpritePixel(cx * cell + lx, cy * cell + ly, cell, rgba);
+      bench::SpritePixel(cx * cell + lx, cy * cell + ly, cell, rgba);
       colour[3 * x] = static_cast<std::uint8_t>(std::lround(rgba[2] * 255));
       colour[3 * x + 1] = static_cast<std::uint8_t>(std::lround(rgba[1] * 255));
       colour[3 * x + 2] = static_cast<std::uint8_t>(std::lround(rgba[0] * 255));

@@ -97,17 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   ".###..###..###.",  //
                                   "..............."},
                                  "--h 3 --v 2 --offset 1,1 --gap 2,2"},
-                      // Sprites that lean left in one cell and right in the next fill the
+                      // Sprites that stand at different corners of their cells fill the
                       // cells between them: no margin, no gap.
                       DrawnSheet{"no margin or gap",
-                                 {"###.....",  //
-                                  "###..###",  //
-                                  "###..###",  //
-                                  ".....###",  //
-                                  "........",  //
+                                 {"....###.",  //
+                                  "###.###.",  //
+                                  "###.###.",  //
                                   "###.....",  //
-                                  "###..###",  //
-                                  "###..###"},
+                                  ".....###",  //
+                                  ".###.###",  //
+                                  ".###.###",  //
+                                  ".###...."},
                                  "--h 2 --v 2"},
                       // Two pixels on the right are left over: (13 − 2 · 1) div 3 = 3.
                       DrawnSheet{"uneven leftover",
