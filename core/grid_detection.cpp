@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace velmora {
 namespace {
@@ -190,6 +191,18 @@ std::optional<AxisGrid> DetectAxis(const AxisProjection& projection) {
 
 namespace {
 
+// Eight places at once: bytes of 0 or 1 in a 64-bit word.
+std::uint64_t Load8(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void Store8(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+// 1 in each byte that is not 0, 0 in the others.
+std::uint64_t NonZeroBytes(std::uint64_t v) { return ((((v & kLow7) + kLow7) | v) >> 7) & kOnes; }
+
 // Visibility of one sheet row, 1 or 0 per pixel.
 class VisibleRows {
  public:
@@ -202,7 +215,9 @@ class VisibleRows {
   void Read(std::int32_t y, std::uint8_t* out) const {
     if (alpha_) {
       const std::uint8_t* a = sheet_.Image().AlphaRow(y);
-      for (std::size_t x = 0; x < width_; ++x) out[x] = a[x] != 0;
+      std::size_t x = 0;
+      for (; x + 8 <= width_; x += 8) Store8(out + x, NonZeroBytes(Load8(a + x)));
+      for (; x < width_; ++x) out[x] = a[x] != 0;
       return;
     }
     const std::uint8_t* bgr = sheet_.PreviewRow(y);
@@ -313,14 +328,28 @@ SheetProjection ProjectSheet(const BasePatternSheet& sheet) {
     visible.Read(y, pair.Current());
     const std::uint8_t* prev = pair.Previous();
     const std::uint8_t* cur = pair.Current();
-    std::uint8_t any = 0;
-    for (std::size_t x = 0; x < width; ++x) {
+    // Eight columns at a time: the row's own visibility, and its touches
+    // across the line above it and across the lines between its columns.
+    std::uint64_t any = 0, above = 0;
+    std::size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+      const std::uint64_t c = Load8(cur + x), p = Load8(prev + x);
+      const std::uint64_t left = Load8(cur + x - 1), prev_left = Load8(prev + x - 1);
+      Store8(occ + x, Load8(occ + x) | c);
+      any |= c;
+      above |= p & (left | c | Load8(cur + x + 1));
+      Store8(cross + x, Load8(cross + x) | (left & c) | (prev_left & c) | (left & p));
+    }
+    for (; x < width; ++x) {
       occ[x] |= cur[x];
       any |= cur[x];
+      above |= TouchAbove(prev, cur, x, x + 1);
+      if (x > 0) cross[x] |= TouchBefore(prev, cur, x);
     }
-    for (std::size_t x = 1; x < width; ++x) cross[x] |= TouchBefore(prev, cur, x);
-    rows.occupied[static_cast<std::size_t>(y)] = any;
-    rows.crossed[static_cast<std::size_t>(y)] = y > 0 ? TouchAbove(prev, cur, 0, width) : 0;
+    // The line before column 0 has nothing before it.
+    cross[0] = 0;
+    rows.occupied[static_cast<std::size_t>(y)] = any != 0 ? 1 : 0;
+    rows.crossed[static_cast<std::size_t>(y)] = y > 0 && above != 0 ? 1 : 0;
     pair.Advance();
   }
   return projection;
