@@ -68,7 +68,9 @@ CellHint CountsHint(const BasePatternSheet& sheet, const QString& h_text, const 
                     .arg(sheet.Height());
     return hint;
   }
-  const QString size = QStringLiteral("%1 × %2 px").arg(grid->cell_width).arg(grid->cell_height);
+  QString size = QStringLiteral("%1 × %2 px").arg(grid->cell_width).arg(grid->cell_height);
+  // Beside the size, so that the line never cuts it off.
+  if (!spacing.IsZero()) size += QStringLiteral(" (") + SpacingText(spacing) + QLatin1Char(')');
   if (LooksLikePixelSize(grid->cell_width, counts->across) ||
       LooksLikePixelSize(grid->cell_height, counts->down)) {
     hint.text = QStringLiteral("cells of %1: H and V count cells, not pixels").arg(size);
@@ -91,7 +93,6 @@ CellHint HintForCounts(const BasePatternSheet& sheet, const QString& h_text, con
   CellHint hint = CountsHint(sheet, h_text, v_text, spacing);
   if (!sheet.HasPreview()) return hint;
   QStringList more;
-  if (!spacing.IsZero()) more << SpacingText(spacing);
   if (!exact_colours) {
     if (const std::optional<std::string> note = ReducedColoursNote(sheet)) {
       more << QString::fromStdString(*note);

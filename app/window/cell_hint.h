@@ -24,9 +24,9 @@ struct CellHint {
 // direction, look like pixel sizes typed as counts.
 inline constexpr int kSuspiciousCellSide = 8;
 
-// A margin or gap other than 0 shows in the text, so that the user always
-// sees what the export will use, and so does a sheet whose colours the
-// export reduces (unless exact colours are asked for).
+// A margin or gap other than 0 shows beside the cell size, so that the user
+// always sees what the export will use, and a sheet whose colours the export
+// reduces is named after it (unless exact colours are asked for).
 CellHint HintForCounts(const BasePatternSheet& sheet, const QString& h_text, const QString& v_text,
                        const CellSpacing& spacing = {}, bool exact_colours = false);
 

@@ -158,13 +158,13 @@ class CellHintTest : public QObject, testing::ShownForm {
     QCOMPARE(form_->HintLine1->Hint().text, QStringLiteral("cells 8 × 8 px; ") + reduced);
     form_->SetCellSpacing({1, 0, 2, 0});
     QCOMPARE(form_->HintLine1->Hint().text,
-             QStringLiteral("cells 6 × 8 px: 1 px on the right belongs to no cell; offset 1, 0, "
-                            "gap 2, 0; ") +
+             QStringLiteral("cells 6 × 8 px (offset 1, 0, gap 2, 0): 1 px on the right belongs to "
+                            "no cell; ") +
                  reduced);
     form_->SetExactColours(true);
     QCOMPARE(form_->HintLine1->Hint().text,
-             QStringLiteral("cells 6 × 8 px: 1 px on the right belongs to no cell; offset 1, 0, "
-                            "gap 2, 0"));
+             QStringLiteral("cells 6 × 8 px (offset 1, 0, gap 2, 0): 1 px on the right belongs to "
+                            "no cell"));
     form_->SetCellSpacing({0, 0, 20, 0});
     QVERIFY(form_->HintLine1->Hint().warning);
     QVERIFY(form_->HintLine1->Hint().text.startsWith("gap x is 20"));
