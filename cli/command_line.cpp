@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <optional>
+#include <tuple>
 
 #include "core/version.h"
 
@@ -23,6 +25,10 @@ struct Parsed {
   int threads = 0;
   bool force = false;
   bool watch = false;
+  std::string offset_text;
+  std::string gap_text;
+  bool exact_colours = false;
+  bool detect = false;
   std::vector<std::string> positional;
 };
 
@@ -40,6 +46,10 @@ void AddOptions(CLI::App& app, Parsed& parsed) {
   app.add_option("-j,--jobs", parsed.threads)->check(CLI::Range(1, 1024));
   app.add_flag("--force", parsed.force);
   app.add_flag("--watch", parsed.watch);
+  app.add_option("--offset", parsed.offset_text);
+  app.add_option("--gap", parsed.gap_text);
+  app.add_flag("--exact-colours", parsed.exact_colours);
+  app.add_flag("--detect-grid", parsed.detect);
   app.add_option("files", parsed.positional);
 }
 
@@ -78,6 +88,17 @@ std::optional<CommandLine::Kind> AskedForText(const std::vector<std::string>& ar
   return std::nullopt;
 }
 
+// "X,Y" of --offset or --gap: two integer texts; their range is the
+// export's to judge.
+std::optional<PixelPair> PixelPairOption(const std::string& name, const std::string& text,
+                                         std::string& problem) {
+  const std::optional<PixelPair> pair = ReadPixelPair(text);
+  if (!pair) {
+    problem = name + " takes X,Y (two whole numbers of pixels, such as 2,2), not \"" + text + "\"";
+  }
+  return pair;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(const std::vector<std::string>& args) {
@@ -109,7 +130,27 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     result.request.atlas = *format;
     result.request.remove_other_atlases = *format == AtlasFormat::kNone;
   }
+  for (const auto& [name, text, x, y] :
+       {std::tuple{"--offset", parsed.offset_text, &result.request.spacing.offset_x,
+                   &result.request.spacing.offset_y},
+        std::tuple{"--gap", parsed.gap_text, &result.request.spacing.gap_x,
+                   &result.request.spacing.gap_y}}) {
+    if (app.count(name) == 0) continue;
+    std::string problem;
+    const std::optional<PixelPair> pair = PixelPairOption(name, text, problem);
+    if (!pair) return Bad(problem);
+    *x = pair->x;
+    *y = pair->y;
+  }
+  result.request.exact_colours = parsed.exact_colours;
   const std::vector<std::string>& positional = parsed.positional;
+  if (parsed.detect) {
+    if (positional.empty()) return Bad("missing SHEET");
+    if (positional.size() > 1) return Bad("unexpected argument " + positional[1]);
+    result.kind = CommandLine::Kind::kDetectGrid;
+    result.request.sheet = positional[0];
+    return result;
+  }
   result.threads = parsed.threads;
   result.force = parsed.force;
   result.watch = parsed.watch;
@@ -142,15 +183,23 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
   return result;
 }
 std::string HelpText() {
-  return std::string(kUsageLine) + "\n" + kCheckUsageLine + "\n" + kBatchUsageLine +
+  return std::string(kUsageLine) + "\n" + kCheckUsageLine + "\n" + kBatchUsageLine + "\n" +
+         kDetectUsageLine +
          "\n"
          "\n"
          "Cuts SHEET (a PNG sprite sheet) into H x V equal cells and writes dance.png\n"
          "and dance.txt into FOLDER, one row of eight frames per line of SCENARIO.\n"
-         "Each scenario line is a name followed by eight frame indices.\n"
+         "Each scenario line is a name followed by eight frame indices. Both forms\n"
+         "also take --offset X,Y and --gap X,Y, and the export --exact-colours.\n"
          "\n"
          "  --h TEXT        cells across the sheet (default 1; decimal or hexadecimal: $10)\n"
          "  --v TEXT        cells down the sheet (default 1)\n"
+         "  --offset X,Y    pixels before the first cell, from the left and from the top\n"
+         "                  (default 0,0)\n"
+         "  --gap X,Y       pixels between neighbouring cells across and down (default 0,0);\n"
+         "                  a cell is (width - offset - (H - 1) x gap) div H pixels across\n"
+         "  --exact-colours copy palette and 1, 2 or 4-bit grey sheets in their decoded\n"
+         "                  colours, not the reduced colours of the preview copy\n"
          "  --atlas FORMAT  also describe dance.png for game engines: json writes\n"
          "                  dance.json (Phaser's load.atlas, PixiJS), aseprite writes\n"
          "                  dance.json keyed by frame index with one tag per line\n"
@@ -175,11 +224,14 @@ std::string HelpText() {
          "  --force         export every job, up to date or not\n"
          "  --watch         after exporting, export again whenever an input changes\n"
          "                  (the sheet, the scenario, the batch file), until interrupted\n"
+         "  --detect-grid   find the grid of SHEET from its empty space and print the\n"
+         "                  options that give it (--h 8 --v 4 --offset 1,1 --gap 2,2)\n"
          "  --help          show this text\n"
          "  --version       show the version\n"
          "\n"
          "Exit codes: 0 done, 1 a file could not be read or written, 2 bad command line,\n"
-         "3 wrong parameter (H or V), 4 script syntax error, 5 empty scenario.\n";
+         "3 wrong parameter (H, V, offset or gap), 4 script syntax error, 5 empty scenario,\n"
+         "6 no grid found (--detect-grid).\n";
 }
 
 std::string VersionText() { return std::string("velmora-export ") + kVersion + "\n"; }

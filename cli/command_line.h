@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cell_grid.h"
 #include "core/dance_atlas.h"
 
 namespace velmora::cli {
@@ -14,6 +15,7 @@ inline constexpr char kCheckUsageLine[] =
     "       velmora-export --check [--h TEXT] [--v TEXT] SHEET SCENARIO";
 inline constexpr char kBatchUsageLine[] =
     "       velmora-export --batch FILE [-j N] [--force] [--watch]";
+inline constexpr char kDetectUsageLine[] = "       velmora-export --detect-grid SHEET";
 
 struct ExportRequest {
   std::string count_h_text = "1";
@@ -25,12 +27,15 @@ struct ExportRequest {
   int fps = kDefaultFps;
   std::string atlas_prefix;
   bool remove_other_atlases = false;  // --atlas none
+  CellSpacing spacing{};              // --offset and --gap
+  bool exact_colours = false;         // --exact-colours
 };
 
 struct CommandLine {
-  enum class Kind { kExport, kCheck, kBatch, kHelp, kVersion, kBad };
+  enum class Kind { kExport, kCheck, kBatch, kDetectGrid, kHelp, kVersion, kBad };
   Kind kind = Kind::kBad;
-  // kExport and kCheck; with kBatch, the options every job starts from.
+  // kExport and kCheck; with kBatch, the options every job starts from;
+  // kDetectGrid: the sheet.
   ExportRequest request;
   std::string batch_file;  // kBatch only
   int threads = 0;         // -j: 0 for one per processor

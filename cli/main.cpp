@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
       return kExitBadCommandLine;
     case CommandLine::Kind::kCheck:
       return RunCheck(command.request, out, err);
+    case CommandLine::Kind::kDetectGrid:
+      return RunDetectGrid(command.request, out, err);
     case CommandLine::Kind::kBatch:
     case CommandLine::Kind::kExport:
       break;

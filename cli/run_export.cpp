@@ -2,9 +2,12 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "core/dance_check.h"
+#include "core/empty_cells.h"
 #include "core/error_text.h"
+#include "core/grid_detection.h"
 #include "core/mend_text.h"
 #include "core/scenario_file.h"
 #include "core/scenario_lines.h"
@@ -58,6 +61,8 @@ int WithInputs(
     inputs.fps = request.fps;
     inputs.atlas_prefix = request.atlas_prefix;
     inputs.remove_other_atlases = request.remove_other_atlases;
+    inputs.spacing = request.spacing;
+    inputs.exact_colours = request.exact_colours;
     std::string text = LoadScenarioFile(request.scenario);
     return step(inputs, text, sheet);
   } catch (const std::exception& error) {
@@ -67,11 +72,15 @@ int WithInputs(
 }
 
 void PrintLine(std::size_t index, const LineReading& reading, const CellBounds* bounds,
-               std::ostream& out) {
+               const EmptyCellMap* empty_cells, std::ostream& out) {
   out << index + 1 << ": ";
   switch (reading.kind) {
     case LineReading::Kind::kScenarioLine:
       out << "ok " << reading.Name();
+      if (empty_cells != nullptr) {
+        const std::string note = EmptyCellNote(empty_cells->EmptyFramesOf(reading));
+        if (!note.empty()) out << " (" << note << ")";
+      }
       break;
     case LineReading::Kind::kSkipped:
       out << "skipped";
@@ -92,7 +101,11 @@ int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err
         // The export keeps the lines; the text they came from goes.
         std::string().swap(text);
         const ExportOutcome outcome = ExportDance(inputs, sheet, [](const std::string&) {});
-        return Report(outcome, true, out, err);
+        const int code = Report(outcome, true, out, err);
+        if (outcome.kind == ExportOutcome::Kind::kDone) {
+          for (const std::string& line : EmptyCellDoneDetails(inputs, sheet)) err << line << '\n';
+        }
+        return code;
       });
 }
 
@@ -100,15 +113,36 @@ int RunCheck(const ExportRequest& request, std::ostream& out, std::ostream& err)
   return WithInputs(
       request, err, [&](ExportInputs& inputs, std::string& text, const BasePatternSheet& sheet) {
         // Each line is printed as it is read, so a long scenario's readings are
-        // never all held at once.
+        // never all held at once; empty cells are looked for once a line names one.
+        std::optional<EmptyCellMap> empty_cells;
         const ExportOutcome outcome = CheckScenarioText(
             inputs, text, sheet,
-            [&out](std::size_t index, const LineReading& reading, const CellBounds* bounds) {
-              PrintLine(index, reading, bounds, out);
+            [&](std::size_t index, const LineReading& reading, const CellBounds* bounds) {
+              if (bounds != nullptr && !empty_cells) {
+                empty_cells.emplace(sheet, *bounds, sheet.IsAlphaSheet());
+              }
+              PrintLine(index, reading, bounds, empty_cells ? &*empty_cells : nullptr, out);
             });
         out.flush();
         return Report(outcome, false, out, err);
       });
+}
+
+int RunDetectGrid(const ExportRequest& request, std::ostream& out, std::ostream& err) {
+  try {
+    BasePatternSheet sheet;
+    sheet.LoadSheet(request.sheet, PreviewUse::kExportOnly);
+    const std::optional<DetectedGrid> grid = DetectGrid(sheet);
+    if (!grid) {
+      err << "No grid found: the sheet has no visible pixel to tell its cells by.\n";
+      return kExitNoGrid;
+    }
+    out << GridOptionsText(*grid) << '\n';
+    return kExitDone;
+  } catch (const std::exception& error) {
+    err << ErrorBoxText(error) << '\n';
+  }
+  return kExitFailure;
 }
 
 }  // namespace velmora::cli

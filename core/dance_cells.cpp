@@ -36,13 +36,13 @@ void CopyCellByAlpha(const TPNGObject& sheet, const CellGrid& grid, CellOrigin c
   }
 }
 
-void CopyCellByKeyColour(const BasePatternSheet& sheet, Rgb key, const CellGrid& grid,
-                         CellOrigin cell, TPNGObject& dance, SlotOrigin slot) {
+void CopyCellByKeyColour(const Bitmap& colours, Rgb key, const CellGrid& grid, CellOrigin cell,
+                         TPNGObject& dance, SlotOrigin slot) {
   const auto w = static_cast<std::size_t>(grid.cell_width);
   const auto src_x = static_cast<std::size_t>(cell.x);
   const auto dst_x = static_cast<std::size_t>(slot.x);
   for (std::int64_t k = 0; k < grid.cell_height; ++k) {
-    const std::uint8_t* src = sheet.PreviewRow(Row(cell.y + k)) + src_x * 3;
+    const std::uint8_t* src = colours.Row(Row(cell.y + k)) + src_x * 3;
     std::uint8_t* dst_colour = dance.ColourRow(Row(slot.y + k)) + dst_x * 3;
     std::uint8_t* dst_alpha = dance.AlphaRow(Row(slot.y + k)) + dst_x;
     std::memcpy(dst_colour, src, w * 3);

@@ -5,6 +5,7 @@
 
 #include "core/base_pattern_sheet.h"
 #include "core/cell_grid.h"
+#include "imaging/bitmap.h"
 #include "imaging/tpng_object.h"
 
 namespace velmora {
@@ -20,9 +21,11 @@ struct SlotOrigin {
 void CopyCellByAlpha(const TPNGObject& sheet, const CellGrid& grid, CellOrigin cell,
                      TPNGObject& dance, SlotOrigin slot);
 
-// Copies the preview copy's colours; alpha 0 where the colour is exactly the
-// key colour, 255 elsewhere. The cell must lie inside the preview copy.
-void CopyCellByKeyColour(const BasePatternSheet& sheet, Rgb key, const CellGrid& grid,
-                         CellOrigin cell, TPNGObject& dance, SlotOrigin slot);
+// Copies the colours of `colours` (the preview copy, or the sheet drawn with
+// its exact colours); alpha 0 where the colour is exactly the key colour, 255
+// elsewhere. The cell's columns must lie inside; a row outside throws
+// std::out_of_range.
+void CopyCellByKeyColour(const Bitmap& colours, Rgb key, const CellGrid& grid, CellOrigin cell,
+                         TPNGObject& dance, SlotOrigin slot);
 
 }  // namespace velmora

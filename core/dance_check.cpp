@@ -14,7 +14,8 @@ using LineSource = std::function<void(const std::function<void(std::string_view)
 // `each` as soon as it is made and not kept.
 DanceCheck CheckLines(const ExportInputs& inputs, std::size_t line_count, const LineSource& lines,
                       const BasePatternSheet& sheet, const LineCheckSink& each) {
-  const DancePlan plan = PlanDance(inputs.count_h_text, inputs.count_v_text, line_count, sheet);
+  const DancePlan plan =
+      PlanDance(inputs.count_h_text, inputs.count_v_text, line_count, sheet, inputs.spacing);
   DanceCheck check;
   if (plan.end) {
     check.outcome = *plan.end;

@@ -14,6 +14,7 @@
 #include "base/memory_budget.h"
 #include "core/dance_plan.h"
 #include "core/done_details.h"
+#include "core/exact_colours.h"
 #include "core/frame_composer.h"
 #include "core/line_reading.h"
 #include "core/scenario_lines.h"
@@ -115,14 +116,18 @@ DoneFacts FactsOf(const BasePatternSheet& sheet, const DancePlan& plan,
 ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sheet,
                           const MessageSink& show) {
   const std::vector<std::string>& lines = inputs.editor_lines;
-  const DancePlan plan = PlanDance(inputs.count_h_text, inputs.count_v_text, lines.size(), sheet);
+  const DancePlan plan =
+      PlanDance(inputs.count_h_text, inputs.count_v_text, lines.size(), sheet, inputs.spacing);
   if (plan.end) return Finish(show, *plan.end);
   const CellGrid& grid = plan.bounds.grid;
 
   TPNGObject dance;
   dance.MakeBlank(6, 8, static_cast<std::int32_t>(plan.dance_width),
                   static_cast<std::int32_t>(plan.dance_height));
-  FrameComposer composer(sheet, grid, plan.alpha_path);
+  // Asked for, a reduced sheet's decoded colours, drawn once for the export.
+  const std::unique_ptr<Bitmap> exact =
+      inputs.exact_colours && !plan.alpha_path ? ExactColourCopy(sheet) : nullptr;
+  FrameComposer composer(sheet, grid, plan.alpha_path, exact.get());
 
   DanceAtlas atlas;
   atlas.cell_width = grid.cell_width;

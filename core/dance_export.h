@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base_pattern_sheet.h"
+#include "core/cell_grid.h"
 #include "core/dance_atlas.h"
 #include "core/export_outcome.h"
 
@@ -29,6 +30,11 @@ struct ExportInputs {
   bool remove_other_atlases = false;
   // How the files reach the disk: the system's way unless a caller says.
   FileWriteOptions writing = {};
+  // The margin before the first cell and the gap between cells.
+  CellSpacing spacing{};
+  // Palette and low-depth grey sheets without alpha: copy their decoded
+  // colours rather than the preview copy's reduced ones.
+  bool exact_colours = false;
 };
 
 // Shows exactly one of its messages through `show` and returns the outcome,

@@ -40,10 +40,10 @@ const std::string& MessageOf(ExportOutcome::Kind kind) {
 }
 
 DancePlan PlanDance(std::string_view h_text, std::string_view v_text, std::size_t line_count,
-                    const BasePatternSheet& sheet) {
+                    const BasePatternSheet& sheet, const CellSpacing& spacing) {
   auto wrong_parameter = [&] {
     return EndWith(ExportOutcome::Kind::kWrongParameter,
-                   WrongParameterDetail(h_text, v_text, sheet.Width(), sheet.Height()));
+                   WrongParameterDetail(h_text, v_text, sheet.Width(), sheet.Height(), spacing));
   };
   const std::optional<CellCounts> counts = ReadCellCounts(h_text, v_text);
   if (!counts) return wrong_parameter();
@@ -51,8 +51,10 @@ DancePlan PlanDance(std::string_view h_text, std::string_view v_text, std::size_
   // Throws the no-header failure while no sheet is loaded.
   const bool alpha_path = sheet.IsAlphaSheet();
 
-  // Counts above the sheet's size or below 0 leave no cell to copy.
-  const std::optional<CellGrid> grid = CutIntoCells(*counts, sheet.Width(), sheet.Height());
+  // Counts above the sheet's size or below 0, and an offset or gap that
+  // leaves no pixel for a cell (or is negative), leave no cell to copy.
+  const std::optional<CellGrid> grid =
+      CutIntoCells(*counts, sheet.Width(), sheet.Height(), spacing);
   if (!grid) return wrong_parameter();
 
   if (line_count == 0) return EndWith(ExportOutcome::Kind::kScenarioEmpty);

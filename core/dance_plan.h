@@ -27,8 +27,9 @@ struct DancePlan {
 // Throws what the export throws at these steps: the no-header failure while
 // no sheet is loaded, and out of memory for a dance sheet larger than a PNG
 // can be.
+// `spacing` is the margin and gap the cells are cut with (all 0 by default).
 DancePlan PlanDance(std::string_view h_text, std::string_view v_text, std::size_t line_count,
-                    const BasePatternSheet& sheet);
+                    const BasePatternSheet& sheet, const CellSpacing& spacing = {});
 
 // The end at editor line `line_index`, read as a syntax error.
 ExportOutcome SyntaxErrorAt(std::size_t line_index, const LineReading& reading,

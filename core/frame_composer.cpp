@@ -1,9 +1,12 @@
 #include "core/frame_composer.h"
 
+#include "core/exact_colours.h"
+
 namespace velmora {
 
-FrameComposer::FrameComposer(const BasePatternSheet& sheet, const CellGrid& grid, bool alpha_path)
-    : sheet_(sheet), grid_(grid), alpha_path_(alpha_path) {}
+FrameComposer::FrameComposer(const BasePatternSheet& sheet, const CellGrid& grid, bool alpha_path,
+                             const Bitmap* colours)
+    : sheet_(sheet), grid_(grid), alpha_path_(alpha_path), colours_(colours) {}
 
 void FrameComposer::Compose(std::int32_t frame, TPNGObject& into, SlotOrigin slot) {
   const CellOrigin cell = CellOfFrame(grid_, frame);
@@ -11,8 +14,14 @@ void FrameComposer::Compose(std::int32_t frame, TPNGObject& into, SlotOrigin slo
     CopyCellByAlpha(sheet_.Image(), grid_, cell, into, slot);
     return;
   }
-  if (!key_) key_ = sheet_.KeyColour();
-  CopyCellByKeyColour(sheet_, *key_, grid_, cell, into, slot);
+  if (colours_ == nullptr) {
+    if (!key_) key_ = sheet_.KeyColour();
+    // Throws out_of_range as PreviewRow does when there is no preview copy.
+    CopyCellByKeyColour(*sheet_.Preview(), *key_, grid_, cell, into, slot);
+    return;
+  }
+  if (!key_) key_ = KeyColourOf(*colours_);
+  CopyCellByKeyColour(*colours_, *key_, grid_, cell, into, slot);
 }
 
 }  // namespace velmora

@@ -18,11 +18,15 @@ namespace velmora {
 class FrameComposer {
  public:
   // The sheet must stay loaded, and unchanged, while the composer is used.
-  FrameComposer(const BasePatternSheet& sheet, const CellGrid& grid, bool alpha_path);
+  // The key-colour path reads `colours` when given (the sheet drawn with its
+  // exact colours, which must outlive the composer), the preview copy
+  // otherwise.
+  FrameComposer(const BasePatternSheet& sheet, const CellGrid& grid, bool alpha_path,
+                const Bitmap* colours = nullptr);
 
   // Copies the cell of `frame` into `into` (RGBA, 8 bits) at `slot`. The cell
   // must lie inside the sheet (FrameInside); the key colour is read from the
-  // preview copy when the key-colour path first composes.
+  // top-left pixel of what the key-colour path reads when it first composes.
   void Compose(std::int32_t frame, TPNGObject& into, SlotOrigin slot);
 
   const CellGrid& Grid() const { return grid_; }
@@ -32,6 +36,7 @@ class FrameComposer {
   const BasePatternSheet& sheet_;
   CellGrid grid_;
   bool alpha_path_;
+  const Bitmap* colours_;
   std::optional<Rgb> key_;
 };
 

@@ -52,8 +52,9 @@ std::string OutsideReason(const std::string& token, std::int32_t frame, const Ce
   const std::string grid_name = std::to_string(grid.across) + kTimes + std::to_string(bounds.down);
   // Every grid column lies inside, so the cells inside are the whole rows
   // that fit: frame indices 0 up to across × rows − 1.
-  const bool columns_fit = grid.across * grid.cell_width <= bounds.width;
-  const std::int64_t rows = bounds.height / grid.cell_height;
+  const SheetCells cover = CoverSheet(grid, bounds.width, bounds.height);
+  const bool columns_fit = cover.right_band >= 0;
+  const std::int64_t rows = cover.rows;
   if (!columns_fit || rows < 1) return named + " names a cell outside the sheet";
   const std::int64_t last = grid.across * rows - 1;
   const std::string range =
@@ -94,6 +95,35 @@ std::optional<std::string> CountProblem(const char* name, std::string_view text,
   return std::nullopt;
 }
 
+// Why an offset or gap in one direction leaves no cell, with the largest
+// value that fits; nothing when a cell of at least 1 pixel remains.
+std::optional<std::string> SpacingProblem(const char* axis, const char* count_name,
+                                          std::int64_t count, std::int64_t extent,
+                                          std::int64_t offset, std::int64_t gap) {
+  const std::string offset_name = std::string("offset ") + axis;
+  const std::string gap_name = std::string("gap ") + axis;
+  if (offset < 0) return offset_name + " is " + std::to_string(offset) + ", below 0";
+  if (gap < 0) return gap_name + " is " + std::to_string(gap) + ", below 0";
+  if (count < 1 || extent < 1 || CellSideOf(extent, count, offset, gap) >= 1) return std::nullopt;
+  const std::string counted = std::string(count_name) + " = " + std::to_string(count);
+  // n cells of 1 pixel take n + (n − 1) · gap pixels after the offset.
+  const std::int64_t largest_offset = extent - count - (count - 1) * gap;
+  if (largest_offset >= 0) {
+    return offset_name + " is " + std::to_string(offset) +
+           ", which leaves no pixel for a cell: " + "the largest that fits " + counted + " and " +
+           gap_name + " " + std::to_string(gap) + " is " + std::to_string(largest_offset);
+  }
+  const std::int64_t largest_gap = (extent - offset - count) / (count - 1);
+  if (extent - offset - count >= 0) {
+    return gap_name + " is " + std::to_string(gap) +
+           ", which leaves no pixel for a cell: " + "the largest that fits " + counted + " and " +
+           offset_name + " " + std::to_string(offset) + " is " + std::to_string(largest_gap);
+  }
+  return offset_name + " " + std::to_string(offset) + " and " + gap_name + " " +
+         std::to_string(gap) + " leave no pixel for a cell: with " + counted +
+         " they may take at most " + std::to_string(extent - count) + " pixels together";
+}
+
 }  // namespace
 
 std::string SyntaxErrorReason(const LineReading& reading, const CellBounds* bounds) {
@@ -119,11 +149,31 @@ std::string SyntaxErrorDetail(std::size_t line_index, const LineReading& reading
 }
 
 std::string WrongParameterDetail(std::string_view h_text, std::string_view v_text,
-                                 std::int64_t sheet_width, std::int64_t sheet_height) {
+                                 std::int64_t sheet_width, std::int64_t sheet_height,
+                                 const CellSpacing& spacing) {
   std::vector<std::string> problems;
   for (auto problem : {CountProblem("H", h_text, sheet_width, "across"),
                        CountProblem("V", v_text, sheet_height, "down")}) {
     if (problem) problems.push_back(*problem);
+  }
+  // Counts that fit the sheet on their own: the offset or gap is at fault.
+  if (problems.empty()) {
+    const std::int64_t h = ParseIntegerText(h_text).value_or(0);
+    const std::int64_t v = ParseIntegerText(v_text).value_or(0);
+    for (auto problem :
+         {SpacingProblem("x", "H", h, sheet_width, spacing.offset_x, spacing.gap_x),
+          SpacingProblem("y", "V", v, sheet_height, spacing.offset_y, spacing.gap_y)}) {
+      if (problem) problems.push_back(*problem);
+    }
+    if (!problems.empty()) {
+      std::string detail;
+      for (const std::string& problem : problems) {
+        if (!detail.empty()) detail += "; ";
+        detail += problem;
+      }
+      return detail + " (the offset and gap are pixels from 0 up, and the cells must be at " +
+             "least 1 pixel after them)";
+    }
   }
   std::string detail;
   for (const std::string& problem : problems) {

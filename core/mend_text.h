@@ -26,9 +26,12 @@ std::string SyntaxErrorDetail(std::size_t line_index, const LineReading& reading
                               const CellBounds* bounds);
 
 // The detail below "wrong parameter.": which count is wrong and why, and the
-// valid range for the sheet's size (the sheet is 0 × 0 while none is open).
+// valid range for the sheet's size (the sheet is 0 × 0 while none is open);
+// or, for counts that fit, which offset or gap value leaves no cell and the
+// largest that fits.
 std::string WrongParameterDetail(std::string_view h_text, std::string_view v_text,
-                                 std::int64_t sheet_width, std::int64_t sheet_height);
+                                 std::int64_t sheet_width, std::int64_t sheet_height,
+                                 const CellSpacing& spacing = {});
 
 // The message, then the detail on a line of its own when there is one.
 std::string MessageWithDetail(std::string_view message, std::string_view detail);

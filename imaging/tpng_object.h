@@ -67,6 +67,9 @@ class TPNGObject {
   // Sets the bitmap's depth (RenderDepth) and size and draws the picture into it
   // at (0, 0) over what it holds, by the picture's transparency kind.
   void CopyToBitmap(Bitmap& bitmap) const;
+  // The same drawing at 24 bits whatever RenderDepth says: every colour as
+  // decoded, none reduced to a colour table.
+  void CopyToBitmapExactly(Bitmap& bitmap) const;
 
   // Header facts and rendering facts.
   bool HasHeader() const { return picture_.has_header; }
@@ -77,6 +80,8 @@ class TPNGObject {
   // 1, 4, 8 or 24: the depth CopyToBitmap renders at.
   int RenderDepth() const;
   std::size_t ColourStride() const { return picture_.colour_stride; }
+  // Whether CopyToBitmap reduces colours to a table (RenderDepth below 24).
+  bool ReducesColours() const { return RenderDepth() < 24; }
 
   const Picture& Data() const { return picture_; }
   Picture& Data() { return picture_; }
@@ -84,6 +89,8 @@ class TPNGObject {
  private:
   // Throws the failure that saving this picture would give before any byte.
   void CheckCanSave() const;
+  void DrawAtDepth(Bitmap& bitmap, int depth) const;
+
   Picture picture_;
 };
 

@@ -348,11 +348,14 @@ int TPNGObject::RenderDepth() const {
   }
 }
 
-void TPNGObject::CopyToBitmap(Bitmap& bitmap) const {
+void TPNGObject::CopyToBitmap(Bitmap& bitmap) const { DrawAtDepth(bitmap, RenderDepth()); }
+
+void TPNGObject::CopyToBitmapExactly(Bitmap& bitmap) const { DrawAtDepth(bitmap, 24); }
+
+void TPNGObject::DrawAtDepth(Bitmap& bitmap, int depth) const {
   const Picture& p = picture_;
   if (!p.has_header) throw Failure(png_messages::kNoValidHeader);
   const Transparency kind = TransparencyKind();
-  const int depth = RenderDepth();
   bitmap.SetDepth(depth);
   bitmap.SetSize(p.width, p.height);
   if (p.width <= 0 || p.height <= 0) return;

@@ -13,7 +13,8 @@ QString Shown(const std::string& bytes) { return ReadableText(bytes); }
 
 }  // namespace
 
-CheckGrid CheckGridOf(const BasePatternSheet& sheet, const QString& h_text, const QString& v_text) {
+CheckGrid CheckGridOf(const BasePatternSheet& sheet, const QString& h_text, const QString& v_text,
+                      const CellSpacing& spacing) {
   CheckGrid grid;
   if (!sheet.HasPreview()) {
     grid.unchecked_why = QStringLiteral("no sheet is open");
@@ -23,13 +24,14 @@ CheckGrid CheckGridOf(const BasePatternSheet& sheet, const QString& h_text, cons
   const std::string v = v_text.toStdString();
   const std::optional<CellCounts> counts = ReadCellCounts(h, v);
   const std::optional<CellGrid> cells =
-      counts ? CutIntoCells(*counts, sheet.Width(), sheet.Height()) : std::nullopt;
+      counts ? CutIntoCells(*counts, sheet.Width(), sheet.Height(), spacing) : std::nullopt;
   if (!cells) {
     grid.unchecked_why = QStringLiteral("the counts are a wrong parameter, ") +
-                         Shown(WrongParameterDetail(h, v, sheet.Width(), sheet.Height()));
+                         Shown(WrongParameterDetail(h, v, sheet.Width(), sheet.Height(), spacing));
     return grid;
   }
   grid.bounds = BoundsOfSheet(sheet, *cells, *counts, sheet.IsAlphaSheet());
+  grid.empty_cells = std::make_shared<EmptyCellMap>(sheet, *grid.bounds, sheet.IsAlphaSheet());
   return grid;
 }
 
@@ -63,6 +65,10 @@ QString ReadingText(const LineReading& judged, const CheckGrid& grid) {
   QStringList frames;
   for (const std::int32_t frame : judged.frames) frames << QString::number(frame);
   QString text = QStringLiteral("\"%1\", frames %2").arg(Shown(judged.Name()), frames.join(' '));
+  if (grid.empty_cells) {
+    const std::string note = EmptyCellNote(grid.empty_cells->EmptyFramesOf(judged));
+    if (!note.empty()) text += QStringLiteral(" (") + Shown(note) + QLatin1Char(')');
+  }
   if (!grid.bounds) text += QStringLiteral(" (cells not checked: %1)").arg(grid.unchecked_why);
   return text;
 }

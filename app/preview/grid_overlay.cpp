@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -18,62 +20,114 @@ const QColor kBorderLight(255, 255, 255, 200);
 const QColor kBorderDark(0, 0, 0, 220);
 const QColor kLabelBacking(0, 0, 0, 170);
 const QColor kLabelText(255, 255, 255);
+const QColor kEmptyCellShade(0, 0, 0, 70);
 
-// Where the border at grid line `i` (0 to count) lies: the first device
-// pixel of cell i, or the last one of the grid when nothing follows it.
-std::int64_t LinePlace(std::int64_t i, std::int64_t cell, std::int64_t picture_extent) {
-  const std::int64_t place = i * cell;
-  return place >= picture_extent ? picture_extent - 1 : place;
+// One direction of the grid in device pixels: where cell i starts and
+// ends, and where the grid ends.
+struct AxisPlaces {
+  std::int64_t offset = 0;  // device pixels before the first cell
+  std::int64_t step = 1;    // from one cell's start to the next one's
+  std::int64_t cell = 1;    // a cell's extent
+  std::int64_t count = 0;   // cells
+  std::int64_t picture = 0;
+
+  std::int64_t Start(std::int64_t i) const { return offset + i * step; }
+  std::int64_t End(std::int64_t i) const { return Start(i) + cell; }
+  std::int64_t GridEnd() const { return count < 1 ? offset : End(count - 1); }
+  bool Gaps() const { return step > cell; }
+  // The cells that can show in [from, to), one more on each side.
+  std::int64_t First(std::int64_t from) const {
+    return std::max<std::int64_t>(0, (from - offset) / step - 1);
+  }
+  std::int64_t Last(std::int64_t to) const {
+    return std::min<std::int64_t>(count - 1, std::max<std::int64_t>(-1, (to - offset) / step + 1));
+  }
+  // A border on the picture's far edge moves onto its last pixel.
+  std::int64_t Line(std::int64_t place) const { return place >= picture ? picture - 1 : place; }
+};
+
+// Border places of cells first to last: each cell's first pixel, and its
+// closing line where no cell follows at once (a gap, a band, the sheet's edge).
+std::vector<std::int64_t> BorderPlaces(const AxisPlaces& axis, std::int64_t first,
+                                       std::int64_t last) {
+  std::vector<std::int64_t> places;
+  for (std::int64_t i = first; i <= last; ++i) {
+    places.push_back(axis.Line(axis.Start(i)));
+    if (axis.Gaps() || i == axis.count - 1) places.push_back(axis.Line(axis.End(i)));
+  }
+  return places;
 }
 
-// The range of grid lines 0 to `count` that can fall inside [from, to).
-struct Span {
-  std::int64_t first = 0;
-  std::int64_t last = -1;
-};
-Span LinesWithin(std::int64_t from, std::int64_t to, std::int64_t cell, std::int64_t count) {
-  return {std::max<std::int64_t>(0, from / cell), std::min<std::int64_t>(count, to / cell + 1)};
+// The stretches of one direction that belong to no cell: the margin, the
+// gaps between cells first to last, and the band after the grid.
+std::vector<std::pair<std::int64_t, std::int64_t>> NoCellStretches(const AxisPlaces& axis,
+                                                                   std::int64_t first,
+                                                                   std::int64_t last) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> stretches;
+  if (axis.offset > 0) stretches.push_back({0, axis.offset});
+  if (axis.Gaps()) {
+    for (std::int64_t i = first; i <= last && i + 1 < axis.count; ++i) {
+      stretches.push_back({axis.End(i), axis.Start(i + 1)});
+    }
+  }
+  if (axis.GridEnd() < axis.picture) stretches.push_back({axis.GridEnd(), axis.picture});
+  return stretches;
 }
 
 }  // namespace
 
 GridOverlayLayout LayOutGridOverlay(const CellGrid& grid, QSize picture, int zoom,
-                                    const QRect& view, const QFontMetrics& label_metrics) {
+                                    const QRect& view, const QFontMetrics& label_metrics,
+                                    const EmptyCellMap* empty_cells) {
   GridOverlayLayout layout;
   const SheetCells cover = CoverSheet(grid, picture.width(), picture.height());
-  const std::int64_t cell_w = grid.cell_width * zoom;
-  const std::int64_t cell_h = grid.cell_height * zoom;
-  const std::int64_t picture_w = std::int64_t{picture.width()} * zoom;
-  const std::int64_t picture_h = std::int64_t{picture.height()} * zoom;
-  const std::int64_t grid_w = cover.columns * cell_w;
-  const std::int64_t grid_h = cover.rows * cell_h;
-  const QRect seen = view & QRect(0, 0, int(picture_w), int(picture_h));
+  const AxisPlaces xs{grid.spacing.offset_x * zoom, grid.StepX() * zoom, grid.cell_width * zoom,
+                      cover.columns, std::int64_t{picture.width()} * zoom};
+  const AxisPlaces ys{grid.spacing.offset_y * zoom, grid.StepY() * zoom, grid.cell_height * zoom,
+                      cover.rows, std::int64_t{picture.height()} * zoom};
+  const QRect seen = view & QRect(0, 0, int(xs.picture), int(ys.picture));
   if (seen.isEmpty()) return layout;
+  const int left = seen.left(), top = seen.top();
+  const int right = left + seen.width(), bottom = top + seen.height();
+  const std::int64_t first_column = xs.First(left), last_column = xs.Last(right);
+  const std::int64_t first_row = ys.First(top), last_row = ys.Last(bottom);
 
-  const QRect right_band = QRect(int(grid_w), 0, int(picture_w - grid_w), int(picture_h)) & seen;
-  const QRect bottom_band = QRect(0, int(grid_h), int(grid_w), int(picture_h - grid_h)) & seen;
-  for (const QRect& band : {right_band, bottom_band}) {
+  // Stretches across the whole picture's height; those down, across the grid.
+  for (const auto& [from, to] : NoCellStretches(xs, first_column, last_column)) {
+    const QRect band = QRect(int(from), 0, int(to - from), int(ys.picture)) & seen;
+    if (!band.isEmpty()) layout.no_cell.push_back(band);
+  }
+  for (const auto& [from, to] : NoCellStretches(ys, first_row, last_row)) {
+    const QRect band =
+        QRect(int(xs.offset), int(from), int(xs.GridEnd() - xs.offset), int(to - from)) & seen;
     if (!band.isEmpty()) layout.no_cell.push_back(band);
   }
 
-  const int left = seen.left(), top = seen.top();
-  const int right = left + seen.width(), bottom = top + seen.height();
-  // The lines reach the closing line, which lies on a band's first pixel.
-  const std::int64_t lines_w = std::min(picture_w, grid_w + 1);
-  const std::int64_t lines_h = std::min(picture_h, grid_h + 1);
-  const QRect lines_area = QRect(0, 0, int(lines_w), int(lines_h)) & seen;
-  if (!lines_area.isEmpty()) {
-    const Span columns = LinesWithin(left, right, cell_w, cover.columns);
-    for (std::int64_t i = columns.first; i <= columns.last; ++i) {
-      const QRect line(int(LinePlace(i, cell_w, picture_w)), lines_area.top(), 1,
-                       lines_area.height());
-      if (line.left() >= left && line.left() < right) layout.borders.push_back(line);
+  if (empty_cells != nullptr) {
+    for (std::int64_t r = first_row; r <= last_row; ++r) {
+      for (std::int64_t c = first_column; c <= last_column; ++c) {
+        const QRect cell =
+            QRect(int(xs.Start(c)), int(ys.Start(r)), int(xs.cell), int(ys.cell)) & seen;
+        if (!cell.isEmpty() && empty_cells->CellIsEmpty({c, r})) layout.empty_cells.push_back(cell);
+      }
     }
-    const Span rows = LinesWithin(top, bottom, cell_h, cover.rows);
-    for (std::int64_t i = rows.first; i <= rows.last; ++i) {
-      const QRect line(lines_area.left(), int(LinePlace(i, cell_h, picture_h)), lines_area.width(),
-                       1);
-      if (line.top() >= top && line.top() < bottom) layout.borders.push_back(line);
+  }
+
+  // The lines reach the closing line, which lies on a band's first pixel.
+  const QRect lines_area =
+      QRect(int(xs.offset), int(ys.offset), int(std::min(xs.picture, xs.GridEnd() + 1) - xs.offset),
+            int(std::min(ys.picture, ys.GridEnd() + 1) - ys.offset)) &
+      seen;
+  if (!lines_area.isEmpty()) {
+    for (const std::int64_t x : BorderPlaces(xs, first_column, last_column)) {
+      if (x >= left && x < right) {
+        layout.borders.push_back(QRect(int(x), lines_area.top(), 1, lines_area.height()));
+      }
+    }
+    for (const std::int64_t y : BorderPlaces(ys, first_row, last_row)) {
+      if (y >= top && y < bottom) {
+        layout.borders.push_back(QRect(lines_area.left(), int(y), lines_area.width(), 1));
+      }
     }
   }
 
@@ -83,17 +137,16 @@ GridOverlayLayout LayOutGridOverlay(const CellGrid& grid, QSize picture, int zoo
   auto label_w = [&](const QString& text) {
     return label_metrics.horizontalAdvance(text) + 2 * kLabelPadding;
   };
-  const std::int64_t room_w = cell_w - 2 * kLabelInset;
-  const std::int64_t room_h = cell_h - 2 * kLabelInset;
+  const std::int64_t room_w = xs.cell - 2 * kLabelInset;
+  const std::int64_t room_h = ys.cell - 2 * kLabelInset;
   if (label_h > room_h || label_w(QStringLiteral("0")) > room_w) return layout;
-  const Span cell_columns = LinesWithin(left, right - 1, cell_w, cover.columns - 1);
-  const Span cell_rows = LinesWithin(top, bottom - 1, cell_h, cover.rows - 1);
-  for (std::int64_t r = cell_rows.first; r <= cell_rows.last; ++r) {
-    for (std::int64_t c = cell_columns.first; c <= cell_columns.last; ++c) {
+  for (std::int64_t r = first_row; r <= last_row; ++r) {
+    for (std::int64_t c = first_column; c <= last_column; ++c) {
       const QString text = QString::number(FrameOfCell(grid, {c, r}));
       const int width = label_w(text);
       if (width > room_w) continue;
-      const QRect box(int(c * cell_w + kLabelInset), int(r * cell_h + kLabelInset), width, label_h);
+      const QRect box(int(xs.Start(c) + kLabelInset), int(ys.Start(r) + kLabelInset), width,
+                      label_h);
       if (box.intersects(seen)) layout.labels.push_back({box, text});
     }
   }
@@ -158,6 +211,7 @@ QFont OverlayLabelFont(const QFont& window_font, qreal ratio) {
 }
 
 void PaintGridOverlay(QPainter& painter, const GridOverlayLayout& layout, const QFont& label_font) {
+  for (const QRect& cell : layout.empty_cells) painter.fillRect(cell, kEmptyCellShade);
   for (const QRect& band : layout.no_cell) {
     painter.fillRect(band, kNoCellShade);
     painter.fillRect(band, QBrush(kNoCellHatch, Qt::BDiagPattern));

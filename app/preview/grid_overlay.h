@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/cell_grid.h"
+#include "core/empty_cells.h"
 
 class QPainter;
 
@@ -22,8 +23,11 @@ struct OverlayLabel {
 };
 
 struct GridOverlayLayout {
-  std::vector<QRect> no_cell;  // shaded: right of the last column, below the last whole row
-  std::vector<QRect> borders;  // lines one device pixel wide
+  // Shaded: the margin, the gaps, right of the last column, below the last
+  // whole row.
+  std::vector<QRect> no_cell;
+  std::vector<QRect> empty_cells;  // dimmed: cells without a visible pixel
+  std::vector<QRect> borders;      // lines one device pixel wide
   std::vector<OverlayLabel> labels;
 };
 
@@ -31,8 +35,10 @@ struct GridOverlayLayout {
 // Border lines run along each cell's first device column and row; the
 // closing line of the grid lies on its last device column (row) where no
 // band follows.
+// With `empty_cells`, the exposed cells that show nothing are dimmed.
 GridOverlayLayout LayOutGridOverlay(const CellGrid& grid, QSize picture, int zoom,
-                                    const QRect& view, const QFontMetrics& label_metrics);
+                                    const QRect& view, const QFontMetrics& label_metrics,
+                                    const EmptyCellMap* empty_cells = nullptr);
 
 // The same overlay for a picture drawn smaller than one device pixel per
 // picture pixel (a fitted view): picture pixel p lies at p × scale, lines

@@ -11,9 +11,12 @@ namespace {
 QString CellLine(const CellGrid& grid, const SheetCells& cover, int x, int y) {
   const std::optional<CellPlace> place = CellAtPixel(grid, cover, x, y);
   if (!place) {
-    return x >= cover.columns * grid.cell_width
-               ? QStringLiteral("no cell: right of the last column")
-               : QStringLiteral("no cell: below the last whole row");
+    const CellSpacing& s = grid.spacing;
+    const CellOrigin last = OriginOfCell(grid, {cover.columns - 1, cover.rows - 1});
+    if (x >= last.x + grid.cell_width) return QStringLiteral("no cell: right of the last column");
+    if (y >= last.y + grid.cell_height) return QStringLiteral("no cell: below the last whole row");
+    if (x < s.offset_x || y < s.offset_y) return QStringLiteral("no cell: in the margin");
+    return QStringLiteral("no cell: in a gap between cells");
   }
   const CellOrigin origin = OriginOfCell(grid, *place);
   return QStringLiteral("frame %1: column %2, row %3\ncell x %4–%5, y %6–%7 (%8 × %9 px)")

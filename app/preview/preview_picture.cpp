@@ -50,12 +50,22 @@ void PreviewPicture::FitSize() {
 
 void PreviewPicture::ShowSheet(const BasePatternSheet* sheet) {
   sheet_ = sheet;
+  RenewEmptyCells();
   FitSize();
 }
 
 void PreviewPicture::ShowGrid(const std::optional<CellGrid>& grid) {
   grid_ = grid;
+  RenewEmptyCells();
   update();
+}
+
+void PreviewPicture::RenewEmptyCells() {
+  empty_cells_.reset();
+  if (sheet_ == nullptr || !grid_ || !sheet_->HasPreview()) return;
+  // Cells are looked at as they are painted, once each for this grid.
+  const bool alpha = sheet_->IsAlphaSheet();
+  empty_cells_.emplace(*sheet_, BoundsOfSheet(*sheet_, *grid_, {1, 1}, alpha), alpha);
 }
 
 void PreviewPicture::SetGridVisible(bool visible) {
@@ -104,7 +114,8 @@ void PreviewPicture::paintEvent(QPaintEvent* event) {
   if (grid_visible_ && grid_) {
     const QFont label_font = OverlayLabelFont(font(), ratio);
     const GridOverlayLayout layout =
-        LayOutGridOverlay(*grid_, picture, zoom_, view, QFontMetrics(label_font, painter.device()));
+        LayOutGridOverlay(*grid_, picture, zoom_, view, QFontMetrics(label_font, painter.device()),
+                          empty_cells_ ? &*empty_cells_ : nullptr);
     PaintGridOverlay(painter, layout, label_font);
   }
 }

@@ -12,6 +12,7 @@
 
 #include "app/preview/device_mapping.h"
 #include "core/cell_grid.h"
+#include "core/empty_cells.h"
 
 namespace velmora {
 
@@ -60,9 +61,12 @@ class PreviewPicture : public QWidget {
   const Bitmap* Shown() const;
   DeviceMapping Mapping() const;
   void FitSize();
+  // Starts afresh what is known of the cells, for a new sheet or grid.
+  void RenewEmptyCells();
 
   const BasePatternSheet* sheet_ = nullptr;
   std::optional<CellGrid> grid_;
+  std::optional<EmptyCellMap> empty_cells_;  // the shown grid's cells, dimmed when empty
   bool grid_visible_ = true;
   int zoom_ = 1;
   qreal sized_for_ratio_ = 0;

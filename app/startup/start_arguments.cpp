@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <tuple>
 
 #include "core/version.h"
 
@@ -26,9 +27,11 @@ StartArguments ReadStartArguments(const QStringList& args) {
   QCommandLineParser parser;
   const QCommandLineOption h(QStringLiteral("h"), QString(), QStringLiteral("TEXT"));
   const QCommandLineOption v(QStringLiteral("v"), QString(), QStringLiteral("TEXT"));
+  const QCommandLineOption offset(QStringLiteral("offset"), QString(), QStringLiteral("X,Y"));
+  const QCommandLineOption gap(QStringLiteral("gap"), QString(), QStringLiteral("X,Y"));
   const QCommandLineOption help(QStringLiteral("help"));
   const QCommandLineOption version(QStringLiteral("version"));
-  parser.addOptions({h, v, help, version});
+  parser.addOptions({h, v, offset, gap, help, version});
   // The first entry stands for the program's name.
   const bool parsed = parser.parse(QStringList(QStringLiteral("velmora")) + args);
 
@@ -46,6 +49,19 @@ StartArguments ReadStartArguments(const QStringList& args) {
   if (files.size() > 2) return Bad(QStringLiteral("unexpected argument %1").arg(files[2]));
   if (parser.isSet(h)) result.request.count_h_text = parser.value(h);
   if (parser.isSet(v)) result.request.count_v_text = parser.value(v);
+  // The range of the values is the grid's to judge, as for velmora-export.
+  for (const auto& [option, x, y] :
+       {std::tuple{&offset, &result.request.spacing.offset_x, &result.request.spacing.offset_y},
+        std::tuple{&gap, &result.request.spacing.gap_x, &result.request.spacing.gap_y}}) {
+    if (!parser.isSet(*option)) continue;
+    const std::optional<PixelPair> pair = ReadPixelPair(parser.value(*option).toStdString());
+    if (!pair) {
+      return Bad(QStringLiteral("--%1 takes X,Y (two whole numbers of pixels, such as 2,2)")
+                     .arg(option->names().front()));
+    }
+    *x = pair->x;
+    *y = pair->y;
+  }
   if (files.size() > 0) result.request.sheet = FullPath(files[0]);
   if (files.size() > 1) result.request.scenario = FullPath(files[1]);
   return result;
@@ -64,6 +80,8 @@ be opened is reported in the window, which opens all the same.
 
   --h TEXT    cells across the sheet, put into the H edit (default 1)
   --v TEXT    cells down the sheet, put into the V edit (default 1)
+  --offset X,Y  pixels before the first cell, from the left and the top (0,0)
+  --gap X,Y   pixels between neighbouring cells across and down (0,0)
   --help      show this text
   --version   show the version
 )");

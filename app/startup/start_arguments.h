@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/cell_grid.h"
+
 namespace velmora {
 
 struct StartRequest {
@@ -15,6 +17,7 @@ struct StartRequest {
   std::optional<QString> count_v_text;  // for EditCountV, when given
   QString sheet;                        // full path, or empty for none
   QString scenario;                     // full path, or empty for none
+  CellSpacing spacing{};                // --offset X,Y and --gap X,Y, 0 unless given
 };
 
 struct StartArguments {

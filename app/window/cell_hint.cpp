@@ -1,9 +1,12 @@
 #include "app/window/cell_hint.h"
 
+#include <QStringList>
 #include <optional>
 
 #include "core/base_pattern_sheet.h"
 #include "core/cell_grid.h"
+#include "core/exact_colours.h"
+#include "core/mend_text.h"
 
 namespace velmora {
 namespace {
@@ -25,10 +28,19 @@ QString LeftoverText(const SheetCells& cover) {
          (one_pixel ? QStringLiteral(" belongs to no cell") : QStringLiteral(" belong to no cell"));
 }
 
-}  // namespace
+// "offset 2, 2, gap 3, 3": the spacing values other than 0, or nothing.
+QString SpacingText(const CellSpacing& s) {
+  QStringList parts;
+  if (s.offset_x != 0 || s.offset_y != 0) {
+    parts << QStringLiteral("offset %1, %2").arg(s.offset_x).arg(s.offset_y);
+  }
+  if (s.gap_x != 0 || s.gap_y != 0) parts << QStringLiteral("gap %1, %2").arg(s.gap_x).arg(s.gap_y);
+  return parts.join(QStringLiteral(", "));
+}
 
-CellHint HintForCounts(const BasePatternSheet& sheet, const QString& h_text,
-                       const QString& v_text) {
+// The counts' own hint, before what else the export will use.
+CellHint CountsHint(const BasePatternSheet& sheet, const QString& h_text, const QString& v_text,
+                    const CellSpacing& spacing) {
   CellHint hint;
   if (!sheet.HasPreview()) {
     hint.text = QStringLiteral("no sheet");
@@ -43,14 +55,22 @@ CellHint HintForCounts(const BasePatternSheet& sheet, const QString& h_text,
   const std::optional<CellCounts> counts =
       ReadCellCounts(h_text.toStdString(), v_text.toStdString());
   const std::optional<CellGrid> grid =
-      counts ? CutIntoCells(*counts, sheet.Width(), sheet.Height()) : std::nullopt;
+      counts ? CutIntoCells(*counts, sheet.Width(), sheet.Height(), spacing) : std::nullopt;
   if (!grid) {
+    if (counts && CutIntoCells(*counts, sheet.Width(), sheet.Height())) {
+      hint.text = QString::fromStdString(WrongParameterDetail(
+          h_text.toStdString(), v_text.toStdString(), sheet.Width(), sheet.Height(), spacing));
+      hint.warning = true;
+      return hint;
+    }
     hint.text = QStringLiteral("H and V count cells: whole numbers from 1 to %1 and %2")
                     .arg(sheet.Width())
                     .arg(sheet.Height());
     return hint;
   }
-  const QString size = QStringLiteral("%1 × %2 px").arg(grid->cell_width).arg(grid->cell_height);
+  QString size = QStringLiteral("%1 × %2 px").arg(grid->cell_width).arg(grid->cell_height);
+  // Beside the size, so that the line never cuts it off.
+  if (!spacing.IsZero()) size += QStringLiteral(" (") + SpacingText(spacing) + QLatin1Char(')');
   if (LooksLikePixelSize(grid->cell_width, counts->across) ||
       LooksLikePixelSize(grid->cell_height, counts->down)) {
     hint.text = QStringLiteral("cells of %1: H and V count cells, not pixels").arg(size);
@@ -63,6 +83,22 @@ CellHint HintForCounts(const BasePatternSheet& sheet, const QString& h_text,
     hint.text += QStringLiteral(": ") + LeftoverText(cover);
     hint.warning = true;
   }
+  return hint;
+}
+
+}  // namespace
+
+CellHint HintForCounts(const BasePatternSheet& sheet, const QString& h_text, const QString& v_text,
+                       const CellSpacing& spacing, bool exact_colours) {
+  CellHint hint = CountsHint(sheet, h_text, v_text, spacing);
+  if (!sheet.HasPreview()) return hint;
+  QStringList more;
+  if (!exact_colours) {
+    if (const std::optional<std::string> note = ReducedColoursNote(sheet)) {
+      more << QString::fromStdString(*note);
+    }
+  }
+  if (!more.isEmpty()) hint.text += QStringLiteral("; ") + more.join(QStringLiteral("; "));
   return hint;
 }
 

@@ -4,6 +4,7 @@
 // will take the sheet's transparency.
 #include <QString>
 
+#include "core/cell_grid.h"
 #include "imaging/colour_tables.h"
 
 namespace velmora {
@@ -23,7 +24,11 @@ struct CellHint {
 // direction, look like pixel sizes typed as counts.
 inline constexpr int kSuspiciousCellSide = 8;
 
-CellHint HintForCounts(const BasePatternSheet& sheet, const QString& h_text, const QString& v_text);
+// A margin or gap other than 0 shows beside the cell size, so that the user
+// always sees what the export will use, and a sheet whose colours the export
+// reduces is named after it (unless exact colours are asked for).
+CellHint HintForCounts(const BasePatternSheet& sheet, const QString& h_text, const QString& v_text,
+                       const CellSpacing& spacing = {}, bool exact_colours = false);
 
 // "#RRGGBB".
 QString HexColour(Rgb colour);

@@ -25,6 +25,7 @@
 #include "core/cell_grid.h"
 #include "core/dance_export.h"
 #include "core/done_details.h"
+#include "core/empty_cells.h"
 #include "core/mend_text.h"
 #include "core/scenario_file.h"
 
@@ -237,11 +238,12 @@ TForm1::~TForm1() {
 void TForm1::CountsChanged() {
   const std::optional<CellGrid> grid =
       sheet_->HasPreview() ? CellGridOfTexts(Bytes(EditCountH->text()), Bytes(EditCountV->text()),
-                                             sheet_->Width(), sheet_->Height())
+                                             sheet_->Width(), sheet_->Height(), spacing_)
                            : std::nullopt;
   Image1->ShowGrid(grid);
-  HintLine1->ShowHint(HintForCounts(*sheet_, EditCountH->text(), EditCountV->text()));
-  Memo1->Gutter()->SetGrid(CheckGridOf(*sheet_, EditCountH->text(), EditCountV->text()));
+  HintLine1->ShowHint(
+      HintForCounts(*sheet_, EditCountH->text(), EditCountV->text(), spacing_, exact_colours_));
+  Memo1->Gutter()->SetGrid(CheckGridOf(*sheet_, EditCountH->text(), EditCountV->text(), spacing_));
   FollowCaret();
 }
 
@@ -301,7 +303,18 @@ void TForm1::OpenFiles(const QString& sheet, const QString& scenario) {
 void TForm1::StartWith(const StartRequest& request) {
   if (request.count_h_text) EditCountH->setText(*request.count_h_text);
   if (request.count_v_text) EditCountV->setText(*request.count_v_text);
+  if (!request.spacing.IsZero()) SetCellSpacing(request.spacing);
   OpenFiles(request.sheet, request.scenario);
+}
+
+void TForm1::SetCellSpacing(const CellSpacing& spacing) {
+  spacing_ = spacing;
+  CountsChanged();
+}
+
+void TForm1::SetExactColours(bool exact) {
+  exact_colours_ = exact;
+  CountsChanged();
 }
 
 void TForm1::SaveScenario1Click() {
@@ -351,6 +364,8 @@ void TForm1::Export1Click() {
     if (!folder) return;
     ExportInputs inputs{Bytes(*folder), Bytes(EditCountH->text()), Bytes(EditCountV->text()),
                         Memo1->EditorLines()};
+    inputs.spacing = spacing_;
+    inputs.exact_colours = exact_colours_;
     std::string message;
     ExportOutcome outcome;
     {
@@ -369,6 +384,12 @@ void TForm1::Export1Click() {
     std::string detail = outcome.detail;
     for (const std::string& line : outcome.done_details) {
       detail += (detail.empty() ? "" : "\n") + line;
+    }
+    if (outcome.kind == ExportOutcome::Kind::kDone) {
+      // "Done." names the lines that use an empty cell.
+      for (const std::string& line : EmptyCellDoneDetails(inputs, *sheet_)) {
+        detail += (detail.empty() ? "" : "\n") + line;
+      }
     }
     dialogs_.ShowMessage(title_, QString::fromStdString(MessageWithDetail(message, detail)));
   });

@@ -16,6 +16,7 @@
 #include "app/window/hint_line.h"
 #include "app/workbench/workbench.h"
 #include "core/base_pattern_sheet.h"
+#include "core/cell_grid.h"
 
 class QAction;
 class QCloseEvent;
@@ -94,6 +95,14 @@ class TForm1 : public QMainWindow {
   // The counts and files of the command line.
   void StartWith(const StartRequest& request);
 
+  // The margin before the first cell and the gap between cells (0 unless
+  // set), used by the grid, the check, the player and the export alike.
+  void SetCellSpacing(const CellSpacing& spacing);
+  const CellSpacing& Spacing() const { return spacing_; }
+  // Whether the export copies palette and low-depth grey sheets in their
+  // decoded colours; kept for the run.
+  void SetExactColours(bool exact);
+  bool ExactColours() const { return exact_colours_; }
   // Whether the scenario text differs from when it was last opened, saved
   // or started empty.
   bool ScenarioChanged() const;
@@ -124,6 +133,8 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<BasePatternSheet> sheet_;
   QString open_file_name_;
   QString save_file_name_;
+  CellSpacing spacing_;
+  bool exact_colours_ = false;
 };
 
 }  // namespace velmora

@@ -139,6 +139,37 @@ class CellHintTest : public QObject, testing::ShownForm {
     QVERIFY(!has_warning_colour());
   }
 
+  // What the export will use beyond the counts shows too: a margin or gap
+  // other than 0, and the reduction of a palette sheet's colours unless
+  // exact colours are asked for.
+  void hintNamesSpacingAndReducedColours() {
+    // Seventeen colours, so that the file is an 8-bit palette one.
+    QImage picture(16, 8, QImage::Format_Indexed8);
+    QList<QRgb> colours{qRgb(255, 0, 255)};
+    for (int i = 1; i < 17; ++i) colours << qRgb(30, 160, 90 + i);
+    picture.setColorTable(colours);
+    picture.fill(1);
+    form_->OpenSheetFile(testing::SaveSheet(folder_.path(), "palette.png", picture));
+    QVERIFY(dialogs_->errors.empty());
+    form_->EditCountH->setText("2");
+    form_->EditCountV->setText("1");
+    const QString reduced =
+        QStringLiteral("palette sheet: the export reduces its colours to 256 halftone colours");
+    QCOMPARE(form_->HintLine1->Hint().text, QStringLiteral("cells 8 × 8 px; ") + reduced);
+    form_->SetCellSpacing({1, 0, 2, 0});
+    QCOMPARE(form_->HintLine1->Hint().text,
+             QStringLiteral("cells 6 × 8 px (offset 1, 0, gap 2, 0): 1 px on the right belongs to "
+                            "no cell; ") +
+                 reduced);
+    form_->SetExactColours(true);
+    QCOMPARE(form_->HintLine1->Hint().text,
+             QStringLiteral("cells 6 × 8 px (offset 1, 0, gap 2, 0): 1 px on the right belongs to "
+                            "no cell"));
+    form_->SetCellSpacing({0, 0, 20, 0});
+    QVERIFY(form_->HintLine1->Hint().warning);
+    QVERIFY(form_->HintLine1->Hint().text.startsWith("gap x is 20"));
+  }
+
   void hintStandsInTheTopRow() {
     const QRect place = form_->HintLine1->geometry();
     QCOMPARE(place, QRect(249, 2, 301, 29));

@@ -112,6 +112,25 @@ class PreviewTest : public QObject, testing::ShownForm {
     QCOMPARE(Rects(layout.no_cell.begin(), layout.no_cell.end()), no_cell);
   }
 
+  // A margin and gaps belong to no cell: shaded, with each cell's closing
+  // line on the first pixel after it.
+  void overlayWithMarginAndGaps() {
+    const QSize picture(15, 10);
+    const std::optional<CellGrid> grid = CutIntoCells({3, 2}, 15, 10, {1, 1, 2, 2});
+    QVERIFY(grid.has_value());
+    QCOMPARE(grid->cell_width, 3);
+    const GridOverlayLayout layout =
+        LayOutGridOverlay(*grid, picture, 1, QRect(QPoint(0, 0), picture), LabelMetrics());
+    Rects borders;
+    for (const int x : {1, 4, 6, 9, 11, 14}) borders << QRect(x, 1, 1, 9);
+    for (const int y : {1, 4, 6, 9}) borders << QRect(1, y, 14, 1);
+    QCOMPARE(Rects(layout.borders.begin(), layout.borders.end()), borders);
+    QCOMPARE(Rects(layout.no_cell.begin(), layout.no_cell.end()),
+             (Rects{QRect(0, 0, 1, 10), QRect(4, 0, 2, 10), QRect(9, 0, 2, 10), QRect(14, 0, 1, 10),
+                    QRect(1, 0, 13, 1), QRect(1, 4, 13, 2), QRect(1, 9, 13, 1)}));
+    QVERIFY(layout.empty_cells.empty());
+  }
+
   // Rows of cells below the V grid rows are whole cells the export copies;
   // a label is left out until the zoom gives it room.
   void labelsNeedRoomAndCountPastV() {

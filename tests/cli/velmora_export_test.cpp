@@ -352,3 +352,138 @@ TEST(Examples, TheCommittedSheetIsWhatItsProgramDraws) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+const std::string kSpacingTail =
+    " (the offset and gap are pixels from 0 up, and the cells must be at least 1 pixel after "
+    "them)";
+
+struct SpacingCase {
+  const char* label;
+  std::vector<std::string> options;
+  int exit_code;
+  std::string err;
+};
+
+class SpacingTest : public VelmoraExportTest, public ::testing::WithParamInterface<SpacingCase> {};
+
+// The 32 × 16 sheet cut with an offset and a gap, or refused with the value
+// at fault and the largest that fits.
+TEST_P(SpacingTest, ExitCodeAndDetail) {
+  const SpacingCase& c = GetParam();
+  for (const bool check : {false, true}) {
+    std::vector<std::string> args = c.options;
+    if (check) args.push_back("--check");
+    args.insert(args.end(), {sheet_, scenario_});
+    if (!check) args.push_back(out_.path());
+    const ProgramRun run = Export(args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << (check ? "--check" : "export");
+    if (c.exit_code == 2) {
+      EXPECT_EQ(FirstLine(run.err), kUsage);
+      EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), c.err);
+    } else {
+      EXPECT_EQ(run.err, c.err);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SpacingTest,
+    ::testing::Values(
+        SpacingCase{"Fits", {"--h", "4", "--v", "2", "--offset", "1,1", "--gap=2,2"}, 0, ""},
+        SpacingCase{"NegativeOffset",
+                    {"--offset", "-1,0"},
+                    3,
+                    "wrong parameter.\noffset x is -1, below 0" + kSpacingTail + "\n"},
+        SpacingCase{"NegativeGap",
+                    {"--v", "2", "--gap", "0,-3"},
+                    3,
+                    "wrong parameter.\ngap y is -3, below 0" + kSpacingTail + "\n"},
+        SpacingCase{"GapTooWide",
+                    {"--h", "4", "--gap", "10,0"},
+                    3,
+                    "wrong parameter.\ngap x is 10, which leaves no pixel for a cell: the "
+                    "largest that fits H = 4 and offset x 0 is 9" +
+                        kSpacingTail + "\n"},
+        SpacingCase{"OffsetTooLarge",
+                    {"--h", "4", "--offset", "30,16"},
+                    3,
+                    "wrong parameter.\noffset x is 30, which leaves no pixel for a cell: the "
+                    "largest that fits H = 4 and gap x 0 is 28; offset y is 16, which leaves no "
+                    "pixel for a cell: the largest that fits V = 1 and gap y 0 is 15" +
+                        kSpacingTail + "\n"},
+        SpacingCase{"NotAPair",
+                    {"--offset", "1"},
+                    2,
+                    "velmora-export: --offset takes X,Y (two whole numbers of pixels, such as "
+                    "2,2), not \"1\"\n"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(VelmoraExportTest, OffsetAndGapCutTheCells) {
+  const ProgramRun run = Export(
+      {"--h", "4", "--v", "2", "--offset", "1,1", "--gap", "2,2", sheet_, scenario_, out_.path()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // (32 − 1 − 3 · 2) div 4 = 6 and (16 − 1 − 2) div 2 = 6: eight slots of 6.
+  const testing::OracleImage dance = testing::OracleDecode(out_.File("dance.png"));
+  EXPECT_EQ(dance.width, 48u);
+  EXPECT_EQ(dance.height, 12u);
+}
+
+// A sheet of 3 × 2 sprites with a margin of 1 and gaps of 2, one cell empty.
+std::vector<std::vector<std::uint8_t>> SpacedSheetRows() {
+  const std::vector<std::string> drawn = {"...............", ".###..###..###.", ".###..###..###.",
+                                          ".###..###..###.", "...............", "...............",
+                                          ".###..###......", ".###..###......", ".###..###......",
+                                          "..............."};
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (const std::string& line : drawn) {
+    std::vector<std::uint8_t>& row = rows.emplace_back();
+    for (const char c : line)
+      row.insert(row.end(), {200, 30, 30, std::uint8_t(c == '#' ? 255 : 0)});
+  }
+  return rows;
+}
+
+TEST_F(VelmoraExportTest, DetectGridPrintsTheOptions) {
+  testing::WriteBytes(sheet_, testing::MakePng(15, 10, 8, 6, SpacedSheetRows()));
+  ProgramRun run = Export({"--detect-grid", sheet_});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "--h 3 --v 2 --offset 1,1 --gap 2,2\n");
+  EXPECT_EQ(run.err, "");
+
+  std::vector<std::vector<std::uint8_t>> clear(4, std::vector<std::uint8_t>(4 * 4, 0));
+  testing::WriteBytes(sheet_, testing::MakePng(4, 4, 8, 6, clear));
+  run = Export({"--detect-grid", sheet_});
+  EXPECT_EQ(run.exit_code, 6);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "No grid found: the sheet has no visible pixel to tell its cells by.\n");
+  EXPECT_EQ(Export({"--detect-grid"}).exit_code, 2);
+  EXPECT_EQ(Export({"--detect-grid", sheet_, scenario_}).exit_code, 2);
+}
+
+// A line that uses an empty cell is still exported; the check notes it and
+// "Done." is followed by a line that names it.
+TEST_F(VelmoraExportTest, EmptyCellsAreNoted) {
+  testing::WriteBytes(sheet_, testing::MakePng(15, 10, 8, 6, SpacedSheetRows()));
+  WriteText(scenario_, "walk 0 1 2 3 4 5 0 1\r\nstand 0 0 0 0 0 0 0 0\r\n");
+  const std::vector<std::string> grid = {"--h", "3", "--v", "2", "--offset", "1,1", "--gap", "2,2"};
+  std::vector<std::string> args = grid;
+  args.insert(args.end(), {"--check", sheet_, scenario_});
+  ProgramRun run = Export(args);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "1: ok walk (frame 5 is an empty cell)\n2: ok stand\n");
+  EXPECT_EQ(run.err, "");
+
+  args = grid;
+  args.insert(args.end(), {sheet_, scenario_, out_.path()});
+  run = Export(args);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "Done.\n");
+  EXPECT_EQ(run.err, "line 1 (walk): frame 5 is an empty cell, exported as a transparent frame\n");
+  EXPECT_EQ(testing::OracleDecode(out_.File("dance.png")).width, 24u);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -109,6 +109,167 @@ TEST(CellGrid, CellUnderEachPixelAgreesWithTheFrameMapping) {
   EXPECT_EQ(FrameOfCell(grid, *CellAtPixel(grid, cover, 66, 30)), 5);
 }
 
+// Offsets and gaps: the cell size and the cells' places follow the sheet's
+// margin and the gaps between cells.
+struct SpacedCase {
+  const char* label;
+  std::int64_t width, height;
+  std::int32_t across, down;
+  CellSpacing spacing;
+  bool has_grid;
+  std::int64_t cell_width, cell_height;
+  std::int64_t rows, right_band, bottom_band;
+  CellOrigin frame_5;  // where frame index 5 starts
+};
+
+std::ostream& operator<<(std::ostream& os, const SpacedCase& c) { return os << c.label; }
+
+class SpacedGridTable : public ::testing::TestWithParam<SpacedCase> {};
+
+TEST_P(SpacedGridTable, CutsTheSheet) {
+  const SpacedCase& c = GetParam();
+  const std::optional<CellGrid> grid =
+      CutIntoCells({c.across, c.down}, c.width, c.height, c.spacing);
+  ASSERT_EQ(grid.has_value(), c.has_grid);
+  if (!grid) return;
+  EXPECT_EQ(grid->cell_width, c.cell_width);
+  EXPECT_EQ(grid->cell_height, c.cell_height);
+  const SheetCells cover = CoverSheet(*grid, c.width, c.height);
+  EXPECT_EQ(cover.rows, c.rows);
+  EXPECT_EQ(cover.right_band, c.right_band);
+  EXPECT_EQ(cover.bottom_band, c.bottom_band);
+  const CellOrigin five = CellOfFrame(*grid, 5);
+  EXPECT_EQ(five.x, c.frame_5.x);
+  EXPECT_EQ(five.y, c.frame_5.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SpacedGridTable,
+    ::testing::Values(
+        // 8 cells of 30 with a margin of 1 and gaps of 2: 1 + 8·30 + 7·2 + 1.
+        SpacedCase{
+            "margin and gap", 256, 128, 8, 4, {1, 1, 2, 2}, true, 30, 30, 4, 1, 1, {1 + 5 * 32, 1}},
+        SpacedCase{"margin only", 100, 60, 3, 2, {4, 2, 0, 0}, true, 32, 29, 2, 0, 0, {68, 31}},
+        SpacedCase{"gap only", 100, 60, 3, 2, {0, 0, 5, 3}, true, 30, 28, 2, 0, 1, {70, 31}},
+        // (100 − 3 − 2·4) div 3 = 29, 2 px left over on the right.
+        SpacedCase{"uneven leftover",
+                   100,
+                   60,
+                   3,
+                   2,
+                   {3, 0, 4, 0},
+                   true,
+                   29,
+                   30,
+                   2,
+                   2,
+                   0,
+                   {3 + 2 * 33, 30}},
+        // Below the V grid rows further whole rows fit, gaps between them.
+        SpacedCase{
+            "whole rows below V", 10, 100, 1, 40, {0, 1, 0, 1}, true, 10, 1, 50, 0, 0, {0, 11}},
+        SpacedCase{"all zero is the plain cut", 100, 60, 3, 2, {}, true, 33, 30, 2, 1, 0, {66, 30}},
+        SpacedCase{"gap leaves no pixel", 10, 10, 3, 1, {0, 0, 4, 0}, false, 0, 0, 0, 0, 0, {}},
+        SpacedCase{"offset leaves no pixel", 10, 10, 1, 1, {10, 0, 0, 0}, false, 0, 0, 0, 0, 0, {}},
+        SpacedCase{"negative offset", 10, 10, 1, 1, {-1, 0, 0, 0}, false, 0, 0, 0, 0, 0, {}},
+        SpacedCase{"negative gap", 10, 10, 2, 1, {0, 0, 0, -1}, false, 0, 0, 0, 0, 0, {}}));
+
+// At offset and gap 0 the cut is exactly the plain one, whatever the sheet
+// and counts: the same cells, rows, bands and cell under every pixel.
+TEST(CellGrid, ZeroSpacingIsThePlainCut) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    const std::int64_t w = 1 + next(300), h = 1 + next(300);
+    const CellCounts counts{static_cast<std::int32_t>(1 + next(40)),
+                            static_cast<std::int32_t>(1 + next(40))};
+    const std::optional<CellGrid> spaced = CutIntoCells(counts, w, h, CellSpacing{});
+    const std::optional<CellGrid> plain =
+        CellGridOfTexts(std::to_string(counts.across), std::to_string(counts.down), w, h);
+    ASSERT_EQ(spaced.has_value(), plain.has_value()) << w << "x" << h;
+    if (!spaced) continue;
+    EXPECT_EQ(spaced->cell_width, w / counts.across);
+    EXPECT_EQ(spaced->cell_height, h / counts.down);
+    const SheetCells a = CoverSheet(*spaced, w, h);
+    EXPECT_EQ(a.rows, h / spaced->cell_height);
+    EXPECT_EQ(a.right_band, w - counts.across * spaced->cell_width);
+    EXPECT_EQ(a.bottom_band, h - a.rows * spaced->cell_height);
+    const std::int32_t frame = static_cast<std::int32_t>(next(2000)) - 1000;
+    const CellOrigin origin = CellOfFrame(*spaced, frame);
+    EXPECT_EQ(origin.x, (frame % counts.across) * spaced->cell_width);
+    EXPECT_EQ(origin.y, (frame / counts.across) * spaced->cell_height);
+    const std::int64_t x = next(static_cast<std::uint32_t>(w));
+    const std::int64_t y = next(static_cast<std::uint32_t>(h));
+    const std::optional<CellPlace> place = CellAtPixel(*spaced, a, x, y);
+    const bool in_cell = x / spaced->cell_width < counts.across && y / spaced->cell_height < a.rows;
+    ASSERT_EQ(place.has_value(), in_cell);
+    if (place) {
+      EXPECT_EQ(place->column, x / spaced->cell_width);
+      EXPECT_EQ(place->row, y / spaced->cell_height);
+    }
+  }
+}
+
+// The margin and the gaps belong to no cell; every other pixel's cell holds it.
+TEST(CellGrid, MarginAndGapsBelongToNoCell) {
+  const CellGrid grid = *CutIntoCells({3, 2}, 40, 30, {2, 1, 3, 2});
+  ASSERT_EQ(grid.cell_width, 10);   // (40 − 2 − 6) div 3
+  ASSERT_EQ(grid.cell_height, 13);  // (30 − 1 − 2) div 2
+  const SheetCells cover = CoverSheet(grid, 40, 30);
+  for (std::int64_t y = 0; y < 30; ++y) {
+    for (std::int64_t x = 0; x < 40; ++x) {
+      const bool in_column = x >= 2 && (x - 2) % 13 < 10 && (x - 2) / 13 < 3;
+      const bool in_row = y >= 1 && (y - 1) % 15 < 13 && (y - 1) / 15 < 2;
+      const std::optional<CellPlace> place = CellAtPixel(grid, cover, x, y);
+      ASSERT_EQ(place.has_value(), in_column && in_row) << x << "," << y;
+      if (!place) continue;
+      const CellOrigin origin = OriginOfCell(grid, *place);
+      EXPECT_TRUE(x >= origin.x && x < origin.x + grid.cell_width);
+      EXPECT_TRUE(y >= origin.y && y < origin.y + grid.cell_height);
+    }
+  }
+}
+
+// Typing a cell size fills the counts; cutting by them gives that size back.
+TEST(CellGrid, CountsForACellSize) {
+  struct Case {
+    std::int64_t cell_w, cell_h, width, height;
+    CellSpacing spacing;
+    std::optional<std::pair<std::int32_t, std::int32_t>> counts;
+  };
+  for (const Case& c : std::vector<Case>{
+           {32, 48, 128, 96, {}, std::pair{4, 2}},
+           {30, 30, 256, 128, {1, 1, 2, 2}, std::pair{8, 4}},
+           {33, 30, 100, 60, {}, std::pair{3, 2}},
+           {10, 10, 9, 100, {}, std::nullopt},
+           {0, 10, 100, 100, {}, std::nullopt},
+           {10, 10, 100, 100, {95, 0, 0, 0}, std::nullopt},
+       }) {
+    const std::optional<CellCounts> counts =
+        CountsForCellSize(c.cell_w, c.cell_h, c.width, c.height, c.spacing);
+    ASSERT_EQ(counts.has_value(), c.counts.has_value()) << c.cell_w << "x" << c.cell_h;
+    if (!counts) continue;
+    EXPECT_EQ(counts->across, c.counts->first);
+    EXPECT_EQ(counts->down, c.counts->second);
+    const CellGrid grid = *CutIntoCells(*counts, c.width, c.height, c.spacing);
+    EXPECT_EQ(grid.cell_width, c.cell_w);
+    EXPECT_EQ(grid.cell_height, c.cell_h);
+  }
+}
+
+TEST(CellGrid, ReadsPixelPairs) {
+  EXPECT_EQ(ReadPixelPair("2,3")->x, 2);
+  EXPECT_EQ(ReadPixelPair("2,3")->y, 3);
+  EXPECT_EQ(ReadPixelPair("-1,$10")->y, 16);
+  EXPECT_EQ(ReadPixelPair("-1,$10")->x, -1);
+  for (const char* bad : {"", "2", "2,", ",3", "2 ,3", "2, 3", "a,1", "1,2,3"}) {
+    EXPECT_FALSE(ReadPixelPair(bad).has_value()) << bad;
+  }
+}
+
 class SheetPixelTest : public ::testing::Test {
  protected:
   // A 2 x 1 sheet of the colour type from PNG sample rows.
