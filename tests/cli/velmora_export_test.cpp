@@ -392,7 +392,7 @@ TEST_P(SpacingTest, ExitCodeAndDetail) {
 INSTANTIATE_TEST_SUITE_P(
     Values, SpacingTest,
     ::testing::Values(
-        SpacingCase{"Fits", {"--h", "4", "--v", "2", "--offset", "1,1", "--gap=2,2"}, 0, ""},
+        SpacingCase{"Fits", {"--h", "4", "--v", "2", "--offset", "1,1", "--gap=1,1"}, 0, ""},
         SpacingCase{"NegativeOffset",
                     {"--offset", "-1,0"},
                     3,
@@ -481,7 +481,11 @@ TEST_F(VelmoraExportTest, EmptyCellsAreNoted) {
   run = Export(args);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "Done.\n");
-  EXPECT_EQ(run.err, "line 1 (walk): frame 5 is an empty cell, exported as a transparent frame\n");
+  // The grid leaves a strip at the right and the bottom, which "Done." notes first.
+  EXPECT_EQ(run.err,
+            "pixels outside every cell are in no frame: 1 pixel column at the right and 1 pixel "
+            "row at the bottom of the sheet\n"
+            "line 1 (walk): frame 5 is an empty cell, exported as a transparent frame\n");
   EXPECT_EQ(testing::OracleDecode(out_.File("dance.png")).width, 24u);
 }
 
