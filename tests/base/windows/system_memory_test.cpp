@@ -19,7 +19,7 @@ TEST(SystemMemory, NoMoreThanTheSystemCanCommit) {
   ASSERT_TRUE(budget.has_value());
   EXPECT_GT(*budget, 0u);
   EXPECT_LE(*budget, status.ullTotalPageFile);
-  EXPECT_EQ(MemoryBudget(), budget);
+  EXPECT_EQ(MemoryBudget().Bytes(), budget);
 }
 
 // Each test runs in a process of its own, so the job it joins ends with it.
