@@ -109,6 +109,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
   }
   CLI::App app("velmora-export", "velmora-export");
   app.set_help_flag();
+  // "/x" is a path on every system, never an option (CLI11's default on Windows).
+  app.allow_windows_style_options(false);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   Parsed parsed;
   AddOptions(app, parsed);
