@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -223,6 +224,14 @@ void TForm1::FormCreate() {
   sheet_ = std::make_unique<BasePatternSheet>();
   Bench1 = new Workbench(*Memo1, *sheet_, this);
   Player1 = Bench1->Player();
+  GridRow1 = new GridRow(*sheet_, Bench1);
+  Bench1->GridRowPlace()->addWidget(GridRow1);
+  connect(GridRow1, &GridRow::CountsChosen, this, [this](const QString& h, const QString& v) {
+    EditCountH->setText(h);
+    EditCountV->setText(v);
+  });
+  connect(GridRow1, &GridRow::SpacingChosen, this, &TForm1::SetCellSpacing);
+  connect(GridRow1, &GridRow::ExactColoursChosen, this, &TForm1::SetExactColours);
   Image1->ShowSheet(sheet_.get());
   CountsChanged();
 }
@@ -244,6 +253,9 @@ void TForm1::CountsChanged() {
   HintLine1->ShowHint(
       HintForCounts(*sheet_, EditCountH->text(), EditCountV->text(), spacing_, exact_colours_));
   Memo1->Gutter()->SetGrid(CheckGridOf(*sheet_, EditCountH->text(), EditCountV->text(), spacing_));
+  if (GridRow1 != nullptr) {
+    GridRow1->Show(EditCountH->text(), EditCountV->text(), spacing_, exact_colours_);
+  }
   FollowCaret();
 }
 

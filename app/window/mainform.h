@@ -14,6 +14,7 @@
 #include "app/preview/preview_picture.h"
 #include "app/startup/start_arguments.h"
 #include "app/window/hint_line.h"
+#include "app/workbench/grid_row.h"
 #include "app/workbench/workbench.h"
 #include "core/base_pattern_sheet.h"
 #include "core/cell_grid.h"
@@ -67,6 +68,8 @@ class TForm1 : public QMainWindow {
   // The workbench, a window of its own that View > Workbench shows, and the
   // line player inside it.
   Workbench* Bench1 = nullptr;
+  // The workbench's row of margin, gap, cell size, Detect and exact colours.
+  GridRow* GridRow1 = nullptr;
   LinePlayer* Player1 = nullptr;
 
   const BasePatternSheet& Sheet() const { return *sheet_; }
