@@ -40,6 +40,10 @@ class Dialogs {
   // Asks "Save the changes to the scenario?" with Save, Discard and Cancel,
   // owned by `owner`; Esc and the close button answer Cancel.
   virtual SaveChoice AskSaveChanges(QWidget* owner, const QString& title) = 0;
+
+  // A question box: title, text, Yes and No, No the default; Esc answers
+  // No. True for Yes.
+  virtual bool AskYesNo(QWidget* owner, const QString& title, const QString& text) = 0;
 };
 
 }  // namespace velmora

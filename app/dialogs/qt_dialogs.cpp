@@ -126,4 +126,14 @@ SaveChoice QtDialogs::AskSaveChanges(QWidget* owner, const QString& title) {
   }
 }
 
+bool QtDialogs::AskYesNo(QWidget* owner, const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  box.setWindowModality(Qt::ApplicationModal);
+  WidenForTitle(box);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace velmora

@@ -13,6 +13,7 @@ class QtDialogs : public Dialogs {
   void ShowMessage(const QString& title, const QString& text) override;
   void ShowError(const QString& title, const QString& text) override;
   SaveChoice AskSaveChanges(QWidget* owner, const QString& title) override;
+  bool AskYesNo(QWidget* owner, const QString& title, const QString& text) override;
 };
 
 }  // namespace velmora

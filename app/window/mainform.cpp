@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <exception>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -26,6 +29,7 @@
 #include "core/dance_export.h"
 #include "core/done_details.h"
 #include "core/empty_cells.h"
+#include "core/error_text.h"
 #include "core/mend_text.h"
 #include "core/scenario_file.h"
 
@@ -223,8 +227,18 @@ void TForm1::FormCreate() {
   sheet_ = std::make_unique<BasePatternSheet>();
   Bench1 = new Workbench(*Memo1, *sheet_, this);
   Player1 = Bench1->Player();
+  GridRow1 = new GridRow(*sheet_, Bench1);
+  Bench1->GridRowPlace()->addWidget(GridRow1);
+  connect(GridRow1, &GridRow::CountsChosen, this, [this](const QString& h, const QString& v) {
+    EditCountH->setText(h);
+    EditCountV->setText(v);
+  });
+  connect(GridRow1, &GridRow::SpacingChosen, this, &TForm1::SetCellSpacing);
+  connect(GridRow1, &GridRow::ExactColoursChosen, this, &TForm1::SetExactColours);
   Image1->ShowSheet(sheet_.get());
   CountsChanged();
+  file_watch_ = new OpenFileWatch(this);
+  connect(file_watch_, &OpenFileWatch::Changed, this, &TForm1::ReloadChanged);
 }
 
 // The preview widget outlives the sheet by a moment (child widgets go
@@ -244,6 +258,9 @@ void TForm1::CountsChanged() {
   HintLine1->ShowHint(
       HintForCounts(*sheet_, EditCountH->text(), EditCountV->text(), spacing_, exact_colours_));
   Memo1->Gutter()->SetGrid(CheckGridOf(*sheet_, EditCountH->text(), EditCountV->text(), spacing_));
+  if (GridRow1 != nullptr) {
+    GridRow1->Show(EditCountH->text(), EditCountV->text(), spacing_, exact_colours_);
+  }
   FollowCaret();
 }
 
@@ -259,6 +276,7 @@ void TForm1::TakeSheet(const QString& path) {
   Image1->ShowSheet(sheet_.get());
   Bench1->SheetChanged();
   CountsChanged();
+  file_watch_->Watch(OpenFileWatch::Role::kSheet, path);
 }
 
 void TForm1::TakeScenario(const QString& path) {
@@ -266,8 +284,65 @@ void TForm1::TakeScenario(const QString& path) {
   WaitCursor wait;
   RepaintNow(this);
   // Every byte is kept: those that are not UTF-8 as stand-ins.
-  Memo1->SetScenarioText(LoadScenarioFile(Bytes(path)));
+  const std::string text = LoadScenarioFile(Bytes(path));
+  Memo1->SetScenarioText(text);
   Memo1->document()->setModified(false);
+  HoldScenarioFile(path, text);
+}
+
+void TForm1::HoldScenarioFile(const QString& path, const std::string& text) {
+  scenario_on_disk_ = text;
+  file_watch_->Watch(OpenFileWatch::Role::kScenario, path);
+}
+
+void TForm1::ReloadChanged(OpenFileWatch::Role role) {
+  const QString path = file_watch_->PathOf(role);
+  try {
+    if (role == OpenFileWatch::Role::kSheet) {
+      ReloadSheet(path);
+    } else {
+      ReloadScenario(path);
+    }
+  } catch (const std::exception& error) {
+    CellHint hint;
+    hint.text = QStringLiteral("%1 changed on disk and could not be read again: %2")
+                    .arg(QFileInfo(path).fileName(), QString::fromStdString(ErrorBoxText(error)));
+    hint.warning = true;
+    HintLine1->ShowHint(hint);
+  }
+}
+
+void TForm1::ReloadSheet(const QString& path) {
+  // All or nothing: a failure leaves the sheet shown as it is. The counts,
+  // the zoom and the scroll stay as they are, as they do for Open.
+  sheet_->LoadSheet(Bytes(path));
+  Image1->ShowSheet(sheet_.get());
+  Bench1->SheetChanged();
+  CountsChanged();
+}
+
+void TForm1::ReloadScenario(const QString& path) {
+  // A question already open answers for this change too.
+  if (asking_about_reload_) return;
+  std::string text = LoadScenarioFile(Bytes(path));
+  if (text == scenario_on_disk_) return;  // written from here, or touched only
+  if (ScenarioChanged()) {
+    asking_about_reload_ = true;
+    const bool reload = dialogs_.AskYesNo(
+        this, title_,
+        QStringLiteral("%1 changed on disk. Open it again and lose the changes made here?")
+            .arg(QFileInfo(path).fileName()));
+    asking_about_reload_ = false;
+    if (!reload) {
+      // Kept: the edit is asked about again only at the file's next change.
+      scenario_on_disk_ = text;
+      return;
+    }
+    text = LoadScenarioFile(Bytes(path));  // as it is now, after the question
+  }
+  Memo1->SetScenarioText(text);
+  Memo1->document()->setModified(false);
+  scenario_on_disk_ = text;
 }
 
 void TForm1::Open1Click() {
@@ -327,6 +402,7 @@ bool TForm1::SaveScenario() {
   save_file_name_ = *path;
   SaveScenarioFile(Bytes(*path), Memo1->ScenarioText());
   Memo1->document()->setModified(false);
+  HoldScenarioFile(*path, Memo1->ScenarioText());
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "app/dialogs/dialogs.h"
 #include "app/editor/scenario_editor.h"
@@ -14,6 +15,8 @@
 #include "app/preview/preview_picture.h"
 #include "app/startup/start_arguments.h"
 #include "app/window/hint_line.h"
+#include "app/window/open_file_watch.h"
+#include "app/workbench/grid_row.h"
 #include "app/workbench/workbench.h"
 #include "core/base_pattern_sheet.h"
 #include "core/cell_grid.h"
@@ -67,6 +70,8 @@ class TForm1 : public QMainWindow {
   // The workbench, a window of its own that View > Workbench shows, and the
   // line player inside it.
   Workbench* Bench1 = nullptr;
+  // The workbench's row of margin, gap, cell size, Detect and exact colours.
+  GridRow* GridRow1 = nullptr;
   LinePlayer* Player1 = nullptr;
 
   const BasePatternSheet& Sheet() const { return *sheet_; }
@@ -127,6 +132,15 @@ class TForm1 : public QMainWindow {
   void CountsChanged();
   // The player, while shown, plays the line under the caret.
   void FollowCaret();
+  // A watched file changed on disk: the sheet is opened again as Open does
+  // (counts, zoom and scroll kept), the scenario when the editor holds no
+  // unsaved changes (otherwise the user is asked). A failure keeps what is
+  // shown and says why in the hint line.
+  void ReloadChanged(OpenFileWatch::Role role);
+  void ReloadSheet(const QString& path);
+  void ReloadScenario(const QString& path);
+  // The scenario text now in the editor is the file at `path`, as read or written.
+  void HoldScenarioFile(const QString& path, const std::string& text);
 
   Dialogs& dialogs_;
   QString title_;
@@ -135,6 +149,11 @@ class TForm1 : public QMainWindow {
   QString save_file_name_;
   CellSpacing spacing_;
   bool exact_colours_ = false;
+  OpenFileWatch* file_watch_ = nullptr;
+  // The scenario file's text as last read or written here: a change on disk
+  // that gives the same text (our own save) is no change.
+  std::string scenario_on_disk_;
+  bool asking_about_reload_ = false;
 };
 
 }  // namespace velmora

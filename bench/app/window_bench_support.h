@@ -24,6 +24,9 @@ class PreparedDialogs : public Dialogs {
     qFatal("unexpected error box: %s", qPrintable(text));
   }
   SaveChoice AskSaveChanges(QWidget*, const QString&) override { return SaveChoice::kDiscard; }
+  bool AskYesNo(QWidget*, const QString&, const QString& text) override {
+    qFatal("unexpected question: %s", qPrintable(text));
+  }
 };
 
 inline void ShowAndWait(QWidget& window) {

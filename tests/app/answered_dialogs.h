@@ -26,6 +26,7 @@ class AnsweredDialogs : public Dialogs {
   std::deque<QString> save_answers;
   std::deque<QString> folder_answers;
   std::deque<SaveChoice> save_changes_answers;  // none prepared: Cancel
+  std::deque<bool> yes_no_answers;              // none prepared: No
 
   std::vector<FileRequest> open_requests;
   std::vector<QString> save_requests;
@@ -33,6 +34,7 @@ class AnsweredDialogs : public Dialogs {
   std::vector<Box> messages;
   std::vector<Box> errors;
   int save_changes_questions = 0;
+  std::vector<Box> questions;
 
   std::optional<QString> OpenFile(QWidget*, const QString& file_name,
                                   const QString& default_ext) override {
@@ -52,6 +54,13 @@ class AnsweredDialogs : public Dialogs {
   }
   void ShowError(const QString& title, const QString& text) override {
     errors.push_back({title, text});
+  }
+  bool AskYesNo(QWidget*, const QString& title, const QString& text) override {
+    questions.push_back({title, text});
+    if (yes_no_answers.empty()) return false;
+    const bool answer = yes_no_answers.front();
+    yes_no_answers.pop_front();
+    return answer;
   }
   SaveChoice AskSaveChanges(QWidget*, const QString&) override {
     ++save_changes_questions;
