@@ -1,7 +1,6 @@
 // The export folder is always one export's set: every file is written aside
-// and renamed into place only once all are written, an atlas left by an
-// earlier export is noted (or removed on request), and two exports into one
-// folder at once run one after the other.
+// and renamed into place only once all are written, and an atlas left by an
+// earlier export is noted (or removed on request).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +8,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -17,6 +15,7 @@
 #include "base/file_errors.h"
 #include "core/base_pattern_sheet.h"
 #include "core/dance_export.h"
+#include "tests/core/dance_folder_fixture.h"
 #include "tests/support/disk_options.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
@@ -28,40 +27,6 @@ namespace {
 using testing::ListFolder;
 using testing::ReadText;
 using testing::TempDir;
-
-class DanceFolderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // 4 x 2 cells of 3 x 2 pixels, every pixel opaque grey.
-    std::vector<std::vector<std::uint8_t>> rows(4, std::vector<std::uint8_t>(12 * 4, 128));
-    sheet_path_ = sheet_dir_.File("sheet.png");
-    testing::WriteBytes(sheet_path_, testing::MakePng(12, 4, 8, 6, rows));
-    sheet_.LoadSheet(sheet_path_);
-  }
-
-  ExportInputs Inputs(const std::vector<std::string>& lines, AtlasFormat atlas) const {
-    ExportInputs inputs{folder_.path(), "4", "2", lines, atlas};
-    return inputs;
-  }
-
-  ExportOutcome Export(const ExportInputs& inputs) {
-    return ExportDance(inputs, sheet_, [](const std::string&) {});
-  }
-
-  // Every entry of the folder with its bytes.
-  std::map<std::string, std::string> Folder() const {
-    std::map<std::string, std::string> files;
-    for (const std::string& name : ListFolder(folder_.path())) {
-      files[name] = ReadText(folder_.File(name));
-    }
-    return files;
-  }
-
-  TempDir sheet_dir_;
-  TempDir folder_;
-  std::string sheet_path_;
-  BasePatternSheet sheet_;
-};
 
 TEST_F(DanceFolderTest, AFailureAtAnyFileLeavesTheFolderAsItWas) {
   ASSERT_EQ(Export(Inputs({"old 0 1 2 3 4 5 6 7"}, AtlasFormat::kJson)).kind,
@@ -145,36 +110,6 @@ TEST_F(DanceFolderTest, AnAtlasOfAnEarlierExportIsNotedOrRemoved) {
   EXPECT_EQ(done.kind, ExportOutcome::Kind::kDone);
   EXPECT_EQ(done.done_details, Notes{});
   EXPECT_EQ(ListFolder(folder_.path()), (std::vector<std::string>{"dance.png", "dance.txt"}));
-}
-
-// Two exports of different sets into one folder at the same moment, again
-// and again: each time the folder ends as one set, its names, picture and
-// atlas agreeing.
-TEST_F(DanceFolderTest, TwoExportsIntoOneFolderAtOnceDoNotMix) {
-  if (std::thread::hardware_concurrency() < 2) {
-    GTEST_SKIP() << "one processor: two exports cannot overlap";
-  }
-  BasePatternSheet second_sheet;
-  second_sheet.LoadSheet(sheet_path_);
-  const ExportInputs one = Inputs({"one 0 1 2 3 4 5 6 7"}, AtlasFormat::kJson);
-  const ExportInputs three =
-      Inputs({"a 0 1 2 3 4 5 6 7", "b 1 1 1 1 1 1 1 1", "c 2 2 2 2 2 2 2 2"}, AtlasFormat::kJson);
-  for (int round = 0; round < 30; ++round) {
-    std::thread other([&] {
-      for (int i = 0; i < 3; ++i) ExportDance(three, second_sheet, [](const std::string&) {});
-    });
-    for (int i = 0; i < 3; ++i) Export(one);
-    other.join();
-    const std::string names = ReadText(folder_.File("dance.txt"));
-    const std::size_t lines = names == "one\r\n" ? 1 : 3;
-    if (lines == 3) {
-      ASSERT_EQ(names, "a\r\nb\r\nc\r\n");
-    }
-    EXPECT_EQ(testing::OracleDecode(folder_.File("dance.png")).height, lines * 2)
-        << "round " << round;
-    const auto atlas = nlohmann::json::parse(ReadText(folder_.File("dance.json")));
-    EXPECT_EQ(atlas["animations"].size(), lines) << "round " << round;
-  }
 }
 
 }  // namespace
