@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "base/read_only_file.h"
 
@@ -76,8 +78,9 @@ std::vector<BatchJob> ReadBatchFile(const std::string& path, const ExportRequest
     throw BadBatchFile(path + ": needs {\"jobs\": [...]}, a list of jobs");
   }
   const fs::path folder = fs::path(path).parent_path();
-  static const std::set<std::string> kFields = {"sheet", "scenario", "folder", "h",
-                                                "v",     "atlas",    "fps",    "prefix"};
+  static const std::set<std::string> kFields = {"sheet",  "scenario", "folder",       "h",
+                                                "v",      "atlas",    "fps",          "prefix",
+                                                "offset", "gap",      "exact_colours"};
   std::vector<BatchJob> jobs;
   std::map<std::string, std::size_t> folders;
   const Json& list = root["jobs"];
@@ -114,6 +117,21 @@ std::vector<BatchJob> ReadBatchFile(const std::string& path, const ExportRequest
       request.fps = fps->get<int>();
     }
     request.atlas_prefix = read.Text("prefix", false, request.atlas_prefix);
+    // The grid's margin and gap as on the command line ("X,Y"); their range
+    // is the export's to judge.
+    for (const auto& [name, x, y] :
+         {std::tuple{"offset", &request.spacing.offset_x, &request.spacing.offset_y},
+          std::tuple{"gap", &request.spacing.gap_x, &request.spacing.gap_y}}) {
+      if (read.Field(name, false) == nullptr) continue;
+      const std::optional<PixelPair> pair = ReadPixelPair(read.Text(name, false));
+      if (!pair) BadField(path, i, name, "must be text X,Y (two whole numbers, such as \"2,2\")");
+      *x = pair->x;
+      *y = pair->y;
+    }
+    if (const Json* exact = read.Field("exact_colours", false)) {
+      if (!exact->is_boolean()) BadField(path, i, "exact_colours", "must be true or false");
+      request.exact_colours = exact->get<bool>();
+    }
     const std::string key = fs::weakly_canonical(request.folder).string();
     if (const auto [at, added] = folders.emplace(key, i); !added) {
       throw BadBatchFile(path + ": " + JobName(at->second) + " and " + JobName(i) +

@@ -81,7 +81,9 @@ std::string InputsHash(const ExportRequest& request) {
           << request.count_v_text << '\n'
           << static_cast<int>(request.atlas) << ' ' << request.remove_other_atlases << ' '
           << request.fps << '\n'
-          << request.atlas_prefix;
+          << request.atlas_prefix << '\n'
+          << request.spacing.offset_x << ',' << request.spacing.offset_y << ' '
+          << request.spacing.gap_x << ',' << request.spacing.gap_y << ' ' << request.exact_colours;
   HashText(state.get(), options.str());
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx",

@@ -102,6 +102,14 @@ TEST_F(BatchTest, UpToDateJobsAreSkippedUntilAnInputChangesOrForce) {
   EXPECT_EQ(SortedLines(run.out),
             (std::vector<std::string>{"out/run: up to date", "out/walk: done"}));
 
+  // The grid's margin and gap are options too.
+  changed.replace(changed.find("\"fps\": 24"), 9,
+                  "\"fps\": 24, \"offset\": \"4,0\", \"gap\": \"0,0\"");
+  Batch(changed);
+  run = RunProgram({"--batch", batch_});
+  EXPECT_EQ(SortedLines(run.out),
+            (std::vector<std::string>{"out/run: up to date", "out/walk: done"}));
+
   run = RunProgram({"--batch", batch_, "--force"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(SortedLines(run.out), (std::vector<std::string>{"out/run: done", "out/walk: done"}));
@@ -144,6 +152,10 @@ TEST_F(BatchTest, AMalformedFileNamesTheJobAndField) {
        "job 1: \"fps\" must be a whole number from 1 to 60"},
       {"{\"jobs\": [{" + good + ", \"h\": 4, \"v\": 2, \"atlas\": \"xml\"}]}",
        "job 1: \"atlas\" must be"},
+      {"{\"jobs\": [{" + good + ", \"h\": 4, \"v\": 2, \"gap\": \"2\"}]}",
+       "job 1: \"gap\" must be text X,Y"},
+      {"{\"jobs\": [{" + good + ", \"h\": 4, \"v\": 2, \"exact_colours\": 1}]}",
+       "job 1: \"exact_colours\" must be true or false"},
       {"{\"jobs\": [{" + good + ", \"h\": 4, \"v\": 2, \"hh\": 4}]}",
        "job 1: \"hh\" is not a job field"},
       {"{\"jobs\": [{" + good + ", \"h\": 4, \"v\": 2}, {" + good + ", \"h\": 2, \"v\": 2}]}",
