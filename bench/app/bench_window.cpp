@@ -30,27 +30,7 @@
 namespace velmora {
 namespace {
 
-constexpr int kLargeSide = 8192;
-
-// An 8192 x 8192 RGBA sheet of gradients with varying alpha, written once.
-const QString& LargeSheet() {
-  static QTemporaryDir folder;
-  static const QString path = [] {
-    QImage picture(kLargeSide, kLargeSide, QImage::Format_ARGB32);
-    for (int y = 0; y < kLargeSide; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-      for (int x = 0; x < kLargeSide; ++x) {
-        row[x] = qRgba(x & 0xff, y & 0xff, (x ^ y) & 0xff, (x / 32 + y / 32) & 0xff);
-      }
-    }
-    const QString file = folder.filePath("large.png");
-    QImageWriter writer(file, "png");
-    writer.setQuality(90);  // light compression: the file is made once per run
-    if (!writer.write(picture)) qFatal("cannot write the large sheet");
-    return file;
-  }();
-  return path;
-}
+constexpr int kLargeSide = kLargeSheetSide;
 
 void PaintPreview(TForm1& form) {
   form.ScrollBox1->viewport()->repaint();
@@ -93,7 +73,7 @@ BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond);
 
 void BM_OpenLargeSheetToPreviewShown(benchmark::State& state) {
   PreparedDialogs dialogs;
-  dialogs.file = LargeSheet();
+  dialogs.file = LargeGradientSheet();
   for (auto _ : state) {
     state.PauseTiming();
     auto form = std::make_unique<TForm1>(dialogs);
@@ -122,7 +102,7 @@ void QtReaderToPainted(const QString& file, QImage& view) {
 }
 
 void BM_PeerQtReaderToPainted(benchmark::State& state) {
-  const QString& file = LargeSheet();
+  const QString& file = LargeGradientSheet();
   QImage view(540, 280, QImage::Format_RGB32);
   for (auto _ : state) QtReaderToPainted(file, view);
 }
@@ -137,7 +117,7 @@ BENCHMARK(BM_PeerQtReaderToPainted)->Unit(benchmark::kMillisecond)->Iterations(1
 void BM_OpenRatio(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   PreparedDialogs dialogs;
-  dialogs.file = LargeSheet();
+  dialogs.file = LargeGradientSheet();
   const std::string path = dialogs.file.toStdString();
   QImage view(540, 280, QImage::Format_RGB32);
   std::chrono::duration<double, std::milli> open{0}, load{0}, decode{0}, peer{0};
@@ -200,7 +180,7 @@ void ScrollFrames(benchmark::State& state, TForm1& form) {
 // One frame of scrolling the large preview: move both bars, repaint the view.
 void BM_ScrollLargePreviewFrame(benchmark::State& state) {
   PreparedDialogs dialogs;
-  dialogs.file = LargeSheet();
+  dialogs.file = LargeGradientSheet();
   TForm1 form(dialogs);
   ShowAndWait(form);
   form.Open1Click();
@@ -223,7 +203,7 @@ void OpenWithGrid(TForm1& form, std::int64_t cells) {
 // One frame of scrolling with the overlay: the bars move, the view repaints.
 void BM_OverlayScrollFrame(benchmark::State& state) {
   PreparedDialogs dialogs;
-  dialogs.file = LargeSheet();
+  dialogs.file = LargeGradientSheet();
   TForm1 form(dialogs);
   OpenWithGrid(form, state.range(0));
   ScrollFrames(state, form);
@@ -234,7 +214,7 @@ BENCHMARK(BM_OverlayScrollFrame)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecon
 // about the middle of the view, and the repaint.
 void BM_OverlayZoomFrame(benchmark::State& state) {
   PreparedDialogs dialogs;
-  dialogs.file = LargeSheet();
+  dialogs.file = LargeGradientSheet();
   TForm1 form(dialogs);
   OpenWithGrid(form, state.range(0));
   form.ScrollBox1->horizontalScrollBar()->setValue(kLargeSide / 3);

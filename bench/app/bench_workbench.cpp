@@ -22,28 +22,8 @@
 namespace velmora {
 namespace {
 
-constexpr int kSide = 8192;
+constexpr int kSide = kLargeSheetSide;
 constexpr int kCells = 32;  // 32 x 32 cells of 256 pixels
-
-// An 8192 x 8192 RGBA sheet of gradients with varying alpha, written once.
-const QString& LargeSheet() {
-  static QTemporaryDir folder;
-  static const QString path = [] {
-    QImage picture(kSide, kSide, QImage::Format_ARGB32);
-    for (int y = 0; y < kSide; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-      for (int x = 0; x < kSide; ++x) {
-        row[x] = qRgba(x & 0xff, y & 0xff, (x ^ y) & 0xff, (x / 32 + y / 32) & 0xff);
-      }
-    }
-    const QString file = folder.filePath("large.png");
-    QImageWriter writer(file, "png");
-    writer.setQuality(90);  // light compression: the file is made once per run
-    if (!writer.write(picture)) qFatal("cannot write the large sheet");
-    return file;
-  }();
-  return path;
-}
 
 // A main window of 1920 x 1080 worth of workbench, the large sheet open and
 // cut into 32 x 32 cells, a scenario of a few lines.
@@ -51,7 +31,7 @@ struct OpenForm {
   PreparedDialogs dialogs;
   std::unique_ptr<TForm1> form;
   OpenForm() {
-    dialogs.file = LargeSheet();
+    dialogs.file = LargeGradientSheet();
     form = std::make_unique<TForm1>(dialogs);
     ShowAndWait(*form);
     form->EditCountH->setText(QString::number(kCells));

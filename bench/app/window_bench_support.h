@@ -1,7 +1,10 @@
 #pragma once
 // What the window benchmarks share: dialogs that answer without a person,
 // and showing a window before measuring it.
+#include <QImage>
+#include <QImageWriter>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <optional>
@@ -32,6 +35,30 @@ class PreparedDialogs : public Dialogs {
 inline void ShowAndWait(QWidget& window) {
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was never shown");
+}
+
+// The side of the large sheet the window benchmarks open.
+inline constexpr int kLargeSheetSide = 8192;
+
+// An 8192 x 8192 gradient with every pixel partly transparent, written once
+// per run at light compression.
+inline const QString& LargeGradientSheet() {
+  static QTemporaryDir folder;
+  static const QString path = [] {
+    QImage picture(kLargeSheetSide, kLargeSheetSide, QImage::Format_ARGB32);
+    for (int y = 0; y < kLargeSheetSide; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < kLargeSheetSide; ++x) {
+        row[x] = qRgba(x & 0xff, y & 0xff, (x ^ y) & 0xff, (x / 32 + y / 32) & 0xff);
+      }
+    }
+    const QString file = folder.filePath("large.png");
+    QImageWriter writer(file, "png");
+    writer.setQuality(90);  // light compression: the file is made once per run
+    if (!writer.write(picture)) qFatal("cannot write the large sheet");
+    return file;
+  }();
+  return path;
 }
 
 }  // namespace velmora
