@@ -13,4 +13,7 @@ std::string PathInFolder(const std::string& folder, const std::string& name);
 // system's code page on Windows but UTF-8 from char8_t everywhere.
 std::filesystem::path FileSystemPath(const std::string& utf8);
 
+// The path as UTF-8 text, the inverse of FileSystemPath.
+std::string Utf8Text(const std::filesystem::path& path);
+
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "base/file_paths.h"
 #include "base/read_only_file.h"
 
 namespace velmora::cli {
@@ -32,8 +33,8 @@ std::string JobName(std::size_t index) { return "job " + std::to_string(index + 
 
 // A path relative to the batch file's folder, as build tools read them.
 std::string Beside(const fs::path& folder, const std::string& path) {
-  const fs::path given(path);
-  return given.is_absolute() ? path : (folder / given).lexically_normal().string();
+  const fs::path given = FileSystemPath(path);
+  return given.is_absolute() ? path : Utf8Text((folder / given).lexically_normal());
 }
 
 struct JobReader {
@@ -77,7 +78,7 @@ std::vector<BatchJob> ReadBatchFile(const std::string& path, const ExportRequest
   if (!root.is_object() || !root.contains("jobs") || !root["jobs"].is_array()) {
     throw BadBatchFile(path + ": needs {\"jobs\": [...]}, a list of jobs");
   }
-  const fs::path folder = fs::path(path).parent_path();
+  const fs::path folder = FileSystemPath(path).parent_path();
   static const std::set<std::string> kFields = {"sheet",  "scenario", "folder",       "h",
                                                 "v",      "atlas",    "fps",          "prefix",
                                                 "offset", "gap",      "exact_colours"};
@@ -132,7 +133,7 @@ std::vector<BatchJob> ReadBatchFile(const std::string& path, const ExportRequest
       if (!exact->is_boolean()) BadField(path, i, "exact_colours", "must be true or false");
       request.exact_colours = exact->get<bool>();
     }
-    const std::string key = fs::weakly_canonical(request.folder).string();
+    const std::string key = Utf8Text(fs::weakly_canonical(FileSystemPath(request.folder)));
     if (const auto [at, added] = folders.emplace(key, i); !added) {
       throw BadBatchFile(path + ": " + JobName(at->second) + " and " + JobName(i) +
                          " write into the same folder " + batch_job.label);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_paths.h"
 #include "cli/batch_file.h"
 #include "cli/job_stamp.h"
 #include "cli/run_export.h"
@@ -43,7 +44,7 @@ JobEnd RunJob(const BatchJob& job, bool force) {
       return end;
     }
     // A job's folder is made as build tools make their output folders.
-    std::filesystem::create_directories(job.request.folder);
+    std::filesystem::create_directories(FileSystemPath(job.request.folder));
   } catch (const std::exception& error) {
     end.code = kExitFailure;
     end.line = job.label + ": " + OneLine(ErrorBoxText(error));

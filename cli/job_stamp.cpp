@@ -12,6 +12,7 @@
 
 #include "base/atomic_file.h"
 #include "base/failure.h"
+#include "base/file_paths.h"
 #include "base/read_only_file.h"
 #include "core/version.h"
 
@@ -52,7 +53,7 @@ std::vector<std::string> Outputs(const ExportRequest& request) {
 std::string OutputsState(const ExportRequest& request) {
   std::string state;
   for (const std::string& name : Outputs(request)) {
-    const fs::path path = fs::path(request.folder) / name;
+    const fs::path path = FileSystemPath(request.folder) / FileSystemPath(name);
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) return "";
@@ -65,7 +66,7 @@ std::string OutputsState(const ExportRequest& request) {
 }
 
 std::string StampPath(const ExportRequest& request) {
-  return (fs::path(request.folder) / kStampName).string();
+  return PathInFolder(request.folder, kStampName);
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ std::string InputsHash(const ExportRequest& request) {
 
 bool IsUpToDate(const ExportRequest& request, const std::string& hash) {
   std::error_code ec;
-  if (!fs::is_regular_file(StampPath(request), ec)) return false;
+  if (!fs::is_regular_file(FileSystemPath(StampPath(request)), ec)) return false;
   std::string stamp;
   try {
     ReadOnlyFile file(StampPath(request));
