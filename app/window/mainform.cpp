@@ -270,6 +270,9 @@ void TForm1::FollowCaret() {
 }
 
 void TForm1::RunWithProgress(const QString& text, const std::function<void(Progress&)>& work) {
+  // One long work at a time: the dialog's modality keeps commands out, and
+  // this keeps out whatever would slip past it (a drop, say).
+  if (working_) throw Abort();
   struct Working {
     bool& flag;
     explicit Working(bool& f) : flag(f) { flag = true; }
