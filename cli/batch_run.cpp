@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "base/file_paths.h"
 #include "cli/batch_file.h"
 #include "cli/job_stamp.h"
+#include "cli/progress_bar.h"
 #include "cli/run_export.h"
 #include "core/error_text.h"
 
@@ -67,27 +69,6 @@ JobEnd RunJob(const BatchJob& job, bool force) {
   return end;
 }
 
-class ProgressBar {
- public:
-  ProgressBar(std::ostream& err, bool shown, std::size_t total)
-      : err_(err), shown_(shown), total_(total) {}
-  void Clear() {
-    if (shown_) err_ << "\r\033[K" << std::flush;
-  }
-  void Draw(std::size_t done) {
-    if (!shown_) return;
-    constexpr std::size_t kWidth = 30;
-    const std::size_t filled = total_ == 0 ? kWidth : done * kWidth / total_;
-    err_ << '[' << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << done
-         << '/' << total_ << std::flush;
-  }
-
- private:
-  std::ostream& err_;
-  bool shown_;
-  std::size_t total_;
-};
-
 }  // namespace
 
 int RunBatch(const BatchOptions& options, const ExportRequest& defaults, std::ostream& out,
@@ -110,8 +91,12 @@ int RunBatch(const BatchOptions& options, const ExportRequest& defaults, std::os
   std::mutex printing;
   std::size_t finished = 0;
   int worst = kExitDone;
-  ProgressBar bar(err, options.progress, jobs.size());
-  bar.Draw(0);
+  ProgressBar bar(err, options.progress);
+  const auto draw = [&bar, total = jobs.size()](std::size_t done) {
+    bar.Draw(total == 0 ? 1.0 : double(done) / double(total),
+             std::to_string(done) + '/' + std::to_string(total));
+  };
+  draw(0);
   const auto work = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
       const JobEnd end = RunJob(jobs[i], options.force);
@@ -119,7 +104,7 @@ int RunBatch(const BatchOptions& options, const ExportRequest& defaults, std::os
       bar.Clear();
       out << end.line << '\n' << std::flush;
       worst = std::max(worst, end.code);
-      bar.Draw(++finished);
+      draw(++finished);
     }
   };
   std::vector<std::thread> pool;

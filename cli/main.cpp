@@ -44,13 +44,14 @@ int main(int argc, char** argv) {
     case CommandLine::Kind::kExport:
       break;
   }
-  std::function<int()> run = [&] { return RunExport(command.request, out, err); };
+  // A bar only where someone watches it: never into a file or a pipe.
+  const bool on_terminal = velmora::IsTerminal(2);
+  std::function<int()> run = [&] { return RunExport(command.request, out, err, on_terminal); };
   std::function<std::vector<std::string>()> inputs = [&] {
     return std::vector<std::string>{command.request.sheet, command.request.scenario};
   };
   if (command.kind == CommandLine::Kind::kBatch) {
-    const BatchOptions batch{command.batch_file, command.threads, command.force,
-                             velmora::IsTerminal(2)};
+    const BatchOptions batch{command.batch_file, command.threads, command.force, on_terminal};
     run = [&, batch] { return RunBatch(batch, command.request, out, err); };
     inputs = [&] {
       try {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "cli/progress_bar.h"
 #include "core/dance_check.h"
 #include "core/empty_cells.h"
 #include "core/error_text.h"
@@ -46,13 +47,14 @@ int Report(const ExportOutcome& outcome, bool done_said, std::ostream& out, std:
 
 // Loads what the export reads, then runs `step` on it with the scenario's
 // text (the inputs' editor lines are left to the step); a failure is shown as
-// the window's error box would show it.
+// the window's error box would show it, after `bar` is cleared.
 int WithInputs(
     const ExportRequest& request, std::ostream& err,
-    const std::function<int(ExportInputs&, std::string& text, const BasePatternSheet&)>& step) {
+    const std::function<int(ExportInputs&, std::string& text, const BasePatternSheet&)>& step,
+    Progress* loading = nullptr, ProgressBar* bar = nullptr) {
   try {
     BasePatternSheet sheet;
-    sheet.LoadSheet(request.sheet, PreviewUse::kExportOnly);
+    sheet.LoadSheet(request.sheet, PreviewUse::kExportOnly, loading);
     ExportInputs inputs;
     inputs.folder = request.folder;
     inputs.count_h_text = request.count_h_text;
@@ -66,10 +68,14 @@ int WithInputs(
     std::string text = LoadScenarioFile(request.scenario);
     return step(inputs, text, sheet);
   } catch (const std::exception& error) {
+    if (bar != nullptr) bar->Clear();
     err << ErrorBoxText(error) << '\n';
   }
   return kExitFailure;
 }
+
+// Loading the sheet takes about as long as composing and writing the set.
+constexpr double kLoadingShare = 0.4;
 
 void PrintLine(std::size_t index, const LineReading& reading, const CellBounds* bounds,
                const EmptyCellMap* empty_cells, std::ostream& out) {
@@ -94,19 +100,28 @@ void PrintLine(std::size_t index, const LineReading& reading, const CellBounds* 
 
 }  // namespace
 
-int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err) {
+int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err,
+              bool progress_bar) {
+  ProgressBar bar(err, progress_bar);
+  PercentBar percent(bar);
+  ProgressPart loading(&percent, 0, kLoadingShare);
+  ProgressPart exporting(&percent, kLoadingShare, 1);
   return WithInputs(
-      request, err, [&](ExportInputs& inputs, std::string& text, const BasePatternSheet& sheet) {
+      request, err,
+      [&](ExportInputs& inputs, std::string& text, const BasePatternSheet& sheet) {
         inputs.editor_lines = EditorLinesOfText(text);
         // The export keeps the lines; the text they came from goes.
         std::string().swap(text);
-        const ExportOutcome outcome = ExportDance(inputs, sheet, [](const std::string&) {});
+        const ExportOutcome outcome = ExportDance(
+            inputs, sheet, [](const std::string&) {}, &exporting);
+        bar.Clear();
         const int code = Report(outcome, true, out, err);
         if (outcome.kind == ExportOutcome::Kind::kDone) {
           for (const std::string& line : EmptyCellDoneDetails(inputs, sheet)) err << line << '\n';
         }
         return code;
-      });
+      },
+      &loading, &bar);
 }
 
 int RunCheck(const ExportRequest& request, std::ostream& out, std::ostream& err) {

@@ -22,8 +22,11 @@ enum ExitCode : int {
 // Loads the sheet and the scenario as the window's Open and Open Scenario do,
 // then exports. "Done." goes to `out`, the lines that tell what the user may
 // not expect (core/done_details.h, and the lines that use an empty cell)
-// after it to `err`; every other end goes to `err`.
-int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err);
+// after it to `err`; every other end goes to `err`. With `progress_bar`, a
+// bar on `err` shows how far the load and the export have come, cleared
+// before anything else is printed.
+int RunExport(const ExportRequest& request, std::ostream& out, std::ostream& err,
+              bool progress_bar = false);
 
 // The same loading, then the check: one line per editor line to `out`, and
 // the end the export would report (but "Done.") to `err`. Writes no file.

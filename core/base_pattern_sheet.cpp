@@ -11,11 +11,19 @@ namespace velmora {
 BasePatternSheet::BasePatternSheet(MemoryBudget memory)
     : memory_(std::move(memory)), image_(std::make_unique<TPNGObject>(memory_)) {}
 
-void BasePatternSheet::LoadSheet(const std::string& path, PreviewUse use) {
+namespace {
+
+// The decoding takes most of a load; drawing the preview copy the rest.
+constexpr double kDecodingShare = 0.8;
+
+}  // namespace
+
+void BasePatternSheet::LoadSheet(const std::string& path, PreviewUse use, Progress* progress) {
   // Decoded and rendered aside, adopted only when both succeed: a failed load
   // never leaves a half-decoded image behind an old preview.
   auto image = std::make_unique<TPNGObject>(memory_);
-  image->LoadPngFile(path);
+  ProgressPart decoding(progress, 0, kDecodingShare);
+  image->LoadPngFile(path, &decoding);
   std::unique_ptr<Bitmap> preview;
   if (use == PreviewUse::kExportOnly && image->AlphaRow(0) != nullptr) {
     // Drawing an alpha sheet can fail only where its bitmap is made.
@@ -28,6 +36,7 @@ void BasePatternSheet::LoadSheet(const std::string& path, PreviewUse use) {
   }
   image_ = std::move(image);
   preview_ = std::move(preview);
+  ProgressPart(progress, kDecodingShare, 1).Advance(1.0);
 }
 
 bool BasePatternSheet::IsAlphaSheet() const { return image_->AlphaRow(0) != nullptr; }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/progress.h"
 #include "imaging/bitmap.h"
 #include "imaging/colour_tables.h"
 #include "imaging/tpng_object.h"
@@ -26,8 +27,10 @@ class BasePatternSheet {
   // on any failure the image and the preview copy stay as they were.
   // With kExportOnly an alpha sheet gets no preview copy, only the check that
   // one could be made, so the load fails exactly where the window's would
-  // while the copy's memory is never used.
-  void LoadSheet(const std::string& path, PreviewUse use = PreviewUse::kShown);
+  // while the copy's memory is never used. `progress`, if given, hears how
+  // far the load has come, ending at 1 once it has succeeded.
+  void LoadSheet(const std::string& path, PreviewUse use = PreviewUse::kShown,
+                 Progress* progress = nullptr);
 
   const TPNGObject& Image() const { return *image_; }
   std::int32_t Width() const { return image_->PictureWidth(); }

@@ -65,7 +65,7 @@ std::vector<std::string> OtherAtlases(const ExportInputs& inputs) {
 // into one folder never mix their files. Returns the atlas files of an
 // earlier export left in the folder.
 std::vector<std::string> WriteDanceFiles(const ExportInputs& inputs, const TPNGObject& dance,
-                                         const DanceAtlas& atlas) {
+                                         const DanceAtlas& atlas, Progress& writing) {
   FolderLock lock(inputs.folder);
   std::vector<std::unique_ptr<AtomicFile>> files;
   const auto open = [&](const char* name) -> AtomicFile& {
@@ -74,7 +74,7 @@ std::vector<std::string> WriteDanceFiles(const ExportInputs& inputs, const TPNGO
   };
   const std::string names_bytes = NameListBytes(atlas.lines);
   open("dance.txt").Write(names_bytes.data(), names_bytes.size());
-  dance.SavePng(open(kDanceImageName));
+  dance.SavePng(open(kDanceImageName), &writing);
   if (inputs.atlas != AtlasFormat::kNone) {
     WriteDanceAtlas(inputs.atlas, atlas, open(AtlasFileName(inputs.atlas)));
   }
@@ -111,10 +111,14 @@ DoneFacts FactsOf(const BasePatternSheet& sheet, const DancePlan& plan,
   return facts;
 }
 
+// Composing the lines is quick beside compressing dance.png.
+constexpr double kComposingShare = 0.2;
+constexpr double kWritingShare = 0.98;  // the rest: the files put in place
+
 }  // namespace
 
 ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sheet,
-                          const MessageSink& show) {
+                          const MessageSink& show, Progress* progress) {
   const std::vector<std::string>& lines = inputs.editor_lines;
   const DancePlan plan =
       PlanDance(inputs.count_h_text, inputs.count_v_text, lines.size(), sheet, inputs.spacing);
@@ -141,7 +145,9 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   // so a scenario of very many lines fails with a message, not a kill.
   CheckMemoryFor(lines.size() * sizeof(AtlasLine), kOutOfMemoryText);
   atlas.lines.reserve(lines.size());
+  ProgressPart composing(progress, 0, kComposingShare);
   for (std::size_t l = 0; l < lines.size(); ++l) {
+    composing.Advance(static_cast<std::int64_t>(l), static_cast<std::int64_t>(lines.size()));
     // The same reading as the window's live check and velmora-export --check.
     const LineReading reading = ReadEditorLine(lines[l], plan.bounds);
     if (reading.kind == LineReading::Kind::kSkipped) {
@@ -162,7 +168,9 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   ExportOutcome done;
   dance.SetCompressionLevel(9);
   DoneFacts facts = FactsOf(sheet, plan, std::move(skipped));
-  facts.stale_atlas_files = WriteDanceFiles(inputs, dance, atlas);
+  ProgressPart writing(progress, kComposingShare, kWritingShare);
+  facts.stale_atlas_files = WriteDanceFiles(inputs, dance, atlas, writing);
+  ProgressPart(progress, kWritingShare, 1).Advance(1.0);
   done.done_details = DoneDetails(facts);
   // A dance.png past what engines' textures take, and how many lines fit.
   std::istringstream limits(

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/progress.h"
 #include "core/base_pattern_sheet.h"
 #include "core/cell_grid.h"
 #include "core/dance_atlas.h"
@@ -41,8 +42,10 @@ struct ExportInputs {
 // with what to mend in its detail (the message alone goes to `show`); any
 // other failure (no sheet, files, memory) is thrown as Failure and
 // nothing more is written. "Done." comes only once every file is in place;
-// its detail lines tell what the user may not expect.
+// its detail lines tell what the user may not expect. `progress`, if given,
+// hears how far the export has come (lines composed, then rows of dance.png
+// written), ending at 1 once "Done." is due.
 ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sheet,
-                          const MessageSink& show);
+                          const MessageSink& show, Progress* progress = nullptr);
 
 }  // namespace velmora

@@ -1,10 +1,14 @@
 #include "imaging/tpng_object.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "base/failure.h"
+#include "base/file_paths.h"
 #include "base/read_only_file.h"
 #include "imaging/decode/png_decoder.h"
 #include "imaging/png_messages.h"
@@ -21,14 +25,30 @@ void TPNGObject::CreateEmptyImage() {
   picture_.memory = std::move(memory);
 }
 
-void TPNGObject::LoadPngFile(const std::string& path) {
+void TPNGObject::LoadPngFile(const std::string& path, Progress* progress) {
   ReadOnlyFile file(path);
   CreateEmptyImage();
+  // The decoder reads the file once, in order (a second reading after a
+  // rewind is not counted twice): the bytes read tell how far it has come.
+  ProgressPart reading(progress, 0, 1);
+  std::int64_t total = 0;
+  if (progress != nullptr) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(FileSystemPath(path), ec);
+    if (!ec) total = static_cast<std::int64_t>(size);  // not a regular file: no share to tell
+  }
+  std::int64_t read = 0;
   try {
-    DecodePng(PngFileSource{[&file](std::uint8_t* buffer, std::size_t size) {
-                              return file.ReadSome(buffer, size);
+    DecodePng(PngFileSource{[&](std::uint8_t* buffer, std::size_t size) {
+                              const std::size_t got = file.ReadSome(buffer, size);
+                              read += static_cast<std::int64_t>(got);
+                              reading.Advance(std::min(read, total), total);
+                              return got;
                             },
-                            [&file] { file.Rewind(); }},
+                            [&] {
+                              file.Rewind();
+                              read = 0;
+                            }},
               picture_);
   } catch (const std::bad_alloc&) {
     throw Failure(png_messages::kOutOfMemory);

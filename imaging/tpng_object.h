@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/atomic_file.h"
+#include "base/progress.h"
 #include "imaging/bitmap.h"
 #include "imaging/picture.h"
 
@@ -37,7 +38,8 @@ class TPNGObject {
   // Throws Failure with the component's text. After a failure past the
   // header the picture keeps the new size and kind and the rows decoded so
   // far (the rest 0); a failure before an accepted header leaves it empty.
-  void LoadPngFile(const std::string& path);
+  // `progress`, if given, hears the share of the file read so far.
+  void LoadPngFile(const std::string& path, Progress* progress = nullptr);
 
   std::int32_t PictureWidth() const { return picture_.width; }
   std::int32_t PictureHeight() const { return picture_.height; }
@@ -61,8 +63,9 @@ class TPNGObject {
   void SavePngFile(const std::string& path, const FileWriteOptions& writing = {}) const;
 
   // Writes the picture as PNG into `file`, which the caller commits (with
-  // other files, say). The same failures as SavePngFile.
-  void SavePng(AtomicFile& file) const;
+  // other files, say). The same failures as SavePngFile. `progress`, if
+  // given, hears the share of rows written.
+  void SavePng(AtomicFile& file, Progress* progress = nullptr) const;
 
   // Sets the bitmap's depth (RenderDepth) and size and draws the picture into it
   // at (0, 0) over what it holds, by the picture's transparency kind.

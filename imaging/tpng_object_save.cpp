@@ -68,7 +68,7 @@ void TPNGObject::CheckCanSave() const {
   }
 }
 
-void TPNGObject::SavePng(AtomicFile& file) const {
+void TPNGObject::SavePng(AtomicFile& file, Progress* progress) const {
   CheckCanSave();
   const bool paletted = picture_.colour_type == ColourType::kPalette;
   const PngHeader header = EncodingHeaderFor(picture_);
@@ -78,9 +78,11 @@ void TPNGObject::SavePng(AtomicFile& file) const {
   PngStreamWriter writer(
       sink, header, picture_.compression_level,
       paletted ? std::span<const Rgb>(picture_.palette) : std::span<const Rgb>());
+  ProgressPart rows(progress, 0, 1);
   for (std::int32_t r = 0; r < picture_.height; ++r) {
     EncodeRow(picture_, r, row.data());
     writer.WriteRow(row.data());
+    rows.Advance(r + 1, picture_.height);
   }
   writer.Finish();
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <exception>
 #include <initializer_list>
 #include <optional>
@@ -268,11 +269,26 @@ void TForm1::FollowCaret() {
   if (Bench1 != nullptr) Bench1->Follow();
 }
 
+void TForm1::RunWithProgress(const QString& text, const std::function<void(Progress&)>& work) {
+  // One long work at a time: the dialog's modality keeps commands out, and
+  // this keeps out whatever would slip past it (a drop, say).
+  if (working_) throw Abort();
+  struct Working {
+    bool& flag;
+    explicit Working(bool& f) : flag(f) { flag = true; }
+    ~Working() { flag = false; }
+  } working(working_);
+  WorkProgress progress(this, text, progress_after_);
+  work(progress);
+}
+
 void TForm1::TakeSheet(const QString& path) {
   open_file_name_ = path;
   WaitCursor wait;
   RepaintNow(this);
-  sheet_->LoadSheet(Bytes(path));
+  RunWithProgress(QStringLiteral("Opening…"), [&](Progress& progress) {
+    sheet_->LoadSheet(Bytes(path), PreviewUse::kShown, &progress);
+  });
   Image1->ShowSheet(sheet_.get());
   Bench1->SheetChanged();
   CountsChanged();
@@ -296,6 +312,11 @@ void TForm1::HoldScenarioFile(const QString& path, const std::string& text) {
 }
 
 void TForm1::ReloadChanged(OpenFileWatch::Role role) {
+  if (working_) {
+    // Not under the sheet being loaded or exported: a moment later.
+    QTimer::singleShot(OpenFileWatch::kSettleMs, this, [this, role] { ReloadChanged(role); });
+    return;
+  }
   const QString path = file_watch_->PathOf(role);
   try {
     if (role == OpenFileWatch::Role::kSheet) {
@@ -315,7 +336,9 @@ void TForm1::ReloadChanged(OpenFileWatch::Role role) {
 void TForm1::ReloadSheet(const QString& path) {
   // All or nothing: a failure leaves the sheet shown as it is. The counts,
   // the zoom and the scroll stay as they are, as they do for Open.
-  sheet_->LoadSheet(Bytes(path));
+  RunWithProgress(QStringLiteral("Opening…"), [&](Progress& progress) {
+    sheet_->LoadSheet(Bytes(path), PreviewUse::kShown, &progress);
+  });
   Image1->ShowSheet(sheet_.get());
   Bench1->SheetChanged();
   CountsChanged();
@@ -447,8 +470,10 @@ void TForm1::Export1Click() {
     {
       WaitCursor wait;
       RepaintNow(this);
-      outcome =
-          ExportDance(inputs, *sheet_, [&message](const std::string& text) { message = text; });
+      RunWithProgress(QStringLiteral("Exporting…"), [&](Progress& progress) {
+        outcome = ExportDance(
+            inputs, *sheet_, [&message](const std::string& text) { message = text; }, &progress);
+      });
     }
     // The caret goes to the line at fault, with the keyboard focus, so that
     // what is typed next mends it; the box says what to mend.

@@ -5,10 +5,13 @@
 // workbench it opens, with the line player inside it.
 #include <QMainWindow>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/dialogs/dialogs.h"
+#include "app/dialogs/work_progress.h"
 #include "app/editor/scenario_editor.h"
 #include "app/player/line_player.h"
 #include "app/preview/preview_area.h"
@@ -111,6 +114,8 @@ class TForm1 : public QMainWindow {
   // Whether the scenario text differs from when it was last opened, saved
   // or started empty.
   bool ScenarioChanged() const;
+  // How long Open and Export work before their progress dialog shows.
+  void SetProgressDelay(std::chrono::milliseconds after) { progress_after_ = after; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -141,6 +146,9 @@ class TForm1 : public QMainWindow {
   void ReloadScenario(const QString& path);
   // The scenario text now in the editor is the file at `path`, as read or written.
   void HoldScenarioFile(const QString& path, const std::string& text);
+  // Runs long work (a load, the export) under a progress dialog titled
+  // `text`; the file watch waits until it is over.
+  void RunWithProgress(const QString& text, const std::function<void(Progress&)>& work);
 
   Dialogs& dialogs_;
   QString title_;
@@ -154,6 +162,8 @@ class TForm1 : public QMainWindow {
   // that gives the same text (our own save) is no change.
   std::string scenario_on_disk_;
   bool asking_about_reload_ = false;
+  bool working_ = false;  // within RunWithProgress
+  std::chrono::milliseconds progress_after_ = WorkProgress::kShowAfter;
 };
 
 }  // namespace velmora

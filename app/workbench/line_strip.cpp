@@ -23,16 +23,28 @@ LineStrip::LineStrip(QWidget* parent) : QWidget(parent), checkerboard_(Checkerbo
 }
 
 void LineStrip::ShowSlots(const std::array<Slot, kSlots>& shown) {
-  slots_ = shown;
-  update();
+  for (int slot = 0; slot < kSlots; ++slot) {
+    Slot& held = slots_[std::size_t(slot)];
+    const Slot& next = shown[std::size_t(slot)];
+    // A frame kept from the last showing is the same picture: not drawn again.
+    if (held.frame.cacheKey() == next.frame.cacheKey() && held.index == next.index) continue;
+    held = next;
+    UpdateSlot(slot);
+  }
 }
 
 void LineStrip::SetCurrent(int slot) {
   slot = std::clamp(slot, 0, kSlots - 1);
   if (slot == current_) return;
+  UpdateSlot(current_);
   current_ = slot;
-  update();
+  UpdateSlot(current_);
   emit CurrentChanged(current_);
+}
+
+void LineStrip::UpdateSlot(int slot) {
+  // The thumbnail with its edge (up to 3 pixels wide) and its label below.
+  update(SlotRect(slot).adjusted(-kGap / 2, -kGap / 2, kGap / 2, fontMetrics().height() + 4));
 }
 
 QRect LineStrip::SlotRect(int slot) const {

@@ -46,6 +46,8 @@ class LineStrip : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  void UpdateSlot(int slot);
+
   std::array<Slot, kSlots> slots_;
   int current_ = 0;
   QBrush checkerboard_;

@@ -169,8 +169,17 @@ QRectF SheetView::CellRect(std::int64_t frame) const {
 }
 
 void SheetView::Select(std::optional<std::int64_t> frame) {
-  selected_ = frame && PlaceOf(*frame) ? frame : std::nullopt;
-  update();
+  const std::optional<std::int64_t> chosen = frame && PlaceOf(*frame) ? frame : std::nullopt;
+  if (chosen == selected_) return;
+  // Only the two cells whose edges change are drawn again, not the sheet.
+  UpdateCell(selected_);
+  selected_ = chosen;
+  UpdateCell(selected_);
+}
+
+void SheetView::UpdateCell(std::optional<std::int64_t> frame) {
+  // The edges are drawn inside the cell; the margin covers rounding.
+  if (frame) update(CellRect(*frame).toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 void SheetView::MoveSelection(int across, int down) {
@@ -336,9 +345,9 @@ void SheetView::mouseMoveEvent(QMouseEvent* event) {
   }
   const std::optional<std::int64_t> under = FrameAt(event->position());
   if (under != hovered_) {
-    if (hovered_) update(CellRect(*hovered_).toAlignedRect().adjusted(-2, -2, 2, 2));
+    UpdateCell(hovered_);
     hovered_ = under;
-    if (hovered_) update(CellRect(*hovered_).toAlignedRect().adjusted(-2, -2, 2, 2));
+    UpdateCell(hovered_);
   }
 }
 

@@ -84,6 +84,8 @@ class SheetView : public QWidget {
   // The whole picture at the fitted scale, made once per size.
   const QImage& FittedPicture();
   std::optional<CellPlace> PlaceOf(std::int64_t frame) const;
+  // Asks for the cell of `frame`, if any, to be painted again.
+  void UpdateCell(std::optional<std::int64_t> frame);
 
   const BasePatternSheet* sheet_ = nullptr;
   std::optional<CellGrid> grid_;

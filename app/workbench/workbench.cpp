@@ -38,6 +38,23 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text,
   return button;
 }
 
+// Whether two grids cut the same cells.
+bool SameCells(const CellGrid& a, const CellGrid& b) {
+  return a.cell_width == b.cell_width && a.cell_height == b.cell_height && a.across == b.across &&
+         a.spacing == b.spacing;
+}
+
+// Whether two check grids judge every line alike.
+bool SameCheck(const CheckGrid& a, const CheckGrid& b) {
+  if (a.bounds.has_value() != b.bounds.has_value() || a.unchecked_why != b.unchecked_why ||
+      a.empty_cells != b.empty_cells) {
+    return false;
+  }
+  return !a.bounds ||
+         (SameCells(a.bounds->grid, b.bounds->grid) && a.bounds->down == b.bounds->down &&
+          a.bounds->width == b.bounds->width && a.bounds->height == b.bounds->height);
+}
+
 bool SameGrid(const std::optional<CellGrid>& a, const std::optional<CellGrid>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a || (a->cell_width == b->cell_width && a->cell_height == b->cell_height &&
@@ -133,10 +150,13 @@ void Workbench::showEvent(QShowEvent* event) {
     }
   }
   QWidget::showEvent(event);
+  player_line_.reset();  // the player starts its timer as it is given the line
   Follow();
 }
 
 void Workbench::SheetChanged() {
+  composed_ = {};
+  player_line_.reset();
   view_->ShowSheet(&sheet_);
   followed_revision_ = -1;
   Follow();
@@ -164,13 +184,26 @@ void Workbench::FollowLine() {
   const std::vector<std::string> tokens = SplitTokens(editor_.RowText(row));
   const CheckGrid& grid = editor_.Gutter()->Grid();
 
+  // A slot whose frame is the one it showed, on the same grid, keeps its
+  // thumbnail: a click composes only the slot it sets.
+  if (!grid.bounds || !composed_grid_ || !SameCells(*composed_grid_, grid.bounds->grid)) {
+    composed_ = {};
+    composed_grid_ = grid.bounds ? std::optional<CellGrid>(grid.bounds->grid) : std::nullopt;
+  }
   std::array<LineStrip::Slot, LineStrip::kSlots> shown;
-  for (std::size_t i = 0; i < shown.size() && i + 1 < tokens.size(); ++i) {
-    shown[i].index = QString::fromStdString(tokens[i + 1]);
-    const std::optional<std::int32_t> frame = ParseIntegerText(tokens[i + 1]);
-    if (frame && grid.bounds && FrameInside(*grid.bounds, *frame)) {
-      shown[i].frame = ComposeLineFrame(sheet_, *grid.bounds, *frame);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    std::optional<std::int32_t> frame;
+    if (i + 1 < tokens.size()) {
+      shown[i].index = QString::fromStdString(tokens[i + 1]);
+      frame = ParseIntegerText(tokens[i + 1]);
+      if (!frame || !grid.bounds || !FrameInside(*grid.bounds, *frame)) frame.reset();
     }
+    ComposedSlot& composed = composed_[i];
+    if (frame && composed.frame != frame) {
+      composed.picture = ComposeLineFrame(sheet_, *grid.bounds, *frame);
+    }
+    composed.frame = frame;
+    if (frame) shown[i].frame = composed.picture;
   }
   strip_->ShowSlots(shown);
   if (line_index != followed_line_) {
@@ -179,9 +212,16 @@ void Workbench::FollowLine() {
     const int indices = tokens.empty() ? 0 : static_cast<int>(tokens.size()) - 1;
     strip_->SetCurrent(indices < LineStrip::kSlots ? indices : 0);
   }
-  player_->ShowLine(LineAtCaret(editor_, sheet_));
-
+  // The player composes its frame anew for each line it is given: only a
+  // line that reads differently is given again.
   const int revision = editor_.document()->revision();
+  const int caret_line = ScenarioEditor::IsEditorLine(row) ? line_index : -1;
+  if (!player_line_ || player_line_->line_index != caret_line ||
+      player_line_->revision != revision || !SameCheck(player_line_->grid, grid)) {
+    player_line_ = PlayerShown{caret_line, revision, grid};
+    player_->ShowLine(LineAtCaret(editor_, sheet_));
+  }
+
   if (revision != followed_revision_) {
     followed_revision_ = revision;
     lines_->ShowLines(editor_, grid);

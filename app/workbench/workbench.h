@@ -6,8 +6,15 @@
 // selected cell) writes its frame index into the current slot of the caret's
 // line in the scenario editor and moves on to the next slot. The workbench
 // follows the editor, the counts and Open; while it is hidden it does no work.
+#include <QImage>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <optional>
+
+#include "app/editor/row_verdict.h"
+#include "app/workbench/line_strip.h"
+#include "core/cell_grid.h"
 
 class QCheckBox;
 class QHBoxLayout;
@@ -19,7 +26,6 @@ namespace velmora {
 class BasePatternSheet;
 class LineList;
 class LinePlayer;
-class LineStrip;
 class ScenarioEditor;
 class SheetView;
 
@@ -76,6 +82,21 @@ class Workbench : public QWidget {
   bool space_down_ = false;
   int followed_line_ = -2;  // the caret's editor line when last followed
   int followed_revision_ = -1;
+  // The strip's thumbnails as last composed, slot by slot, on that grid.
+  struct ComposedSlot {
+    std::optional<std::int32_t> frame;
+    QImage picture;
+  };
+  std::array<ComposedSlot, LineStrip::kSlots> composed_{};
+  std::optional<CellGrid> composed_grid_;
+  // What the player was last given: the caret's line (-1: none) as the text
+  // and the check grid were then.
+  struct PlayerShown {
+    int line_index;
+    int revision;
+    CheckGrid grid;
+  };
+  std::optional<PlayerShown> player_line_;
 };
 
 }  // namespace velmora

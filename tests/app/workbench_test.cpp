@@ -6,12 +6,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QTextBlock>
 #include <QtTest>
 
+#include "app/editor/check_gutter.h"
+#include "app/player/line_frames.h"
 #include "app/player/line_player.h"
 #include "app/workbench/line_list.h"
 #include "app/workbench/line_strip.h"
@@ -131,6 +134,62 @@ class WorkbenchTest : public QObject, public testing::ShownForm {
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(form_->Memo1->ScenarioText(),
              std::string("\"a b\"  0\t1 2 3 4 5 6 7  \r\nnext 1 4 0"));
+  }
+
+  // Thumbnails kept from one click to the next are those the line's frames
+  // give now: after clicks, after new counts, after the sheet is opened again.
+  void keptThumbnailsAreTheFramesOfNow() {
+    OpenSheet(TestSheet(true));
+    form_->Memo1->setPlainText("walk 0 1 2 3 4 5 6 7");
+    form_->Memo1->GoToEditorLine(0);
+    form_->Workbench1->trigger();
+    Workbench* bench = form_->Bench1;
+    QTRY_VERIFY(bench->View()->Grid().has_value());
+    const auto expect_fresh = [&] {
+      const CheckGrid& grid = form_->Memo1->Gutter()->Grid();
+      QVERIFY(grid.bounds.has_value());
+      for (int slot = 0; slot < LineStrip::kSlots; ++slot) {
+        const int frame = bench->Strip()->SlotIndex(slot).toInt();
+        QCOMPARE(bench->Strip()->SlotFrame(slot),
+                 ComposeLineFrame(form_->Sheet(), *grid.bounds, frame));
+      }
+    };
+    for (const int frame : {7, 6, 5}) ClickCell(bench->View(), frame);
+    expect_fresh();
+    form_->EditCountH->setText("8");  // cells of 8 x 16: every thumbnail changes
+    expect_fresh();
+    form_->EditCountH->setText("4");
+    QImage other = TestSheet(false);
+    other.fill(qRgb(10, 200, 30));
+    OpenSheet(other);  // the same size and grid, other pixels
+    expect_fresh();
+  }
+
+  // A click paints again only what changed; the screen shows what a full
+  // painting shows.
+  void aClickLeavesTheScreenAsAFullPainting() {
+    OpenSheet(TestSheet(true));
+    form_->Memo1->setPlainText("walk 0 1 2 3 4 5 6 7");
+    form_->Memo1->GoToEditorLine(0);
+    form_->Workbench1->trigger();
+    Workbench* bench = form_->Bench1;
+    QVERIFY(QTest::qWaitForWindowExposed(bench));
+    QTRY_VERIFY(bench->View()->Grid().has_value());
+    for (const int frame : {2, 5, 1}) {
+      ClickCell(bench->View(), frame);
+      QApplication::processEvents();
+    }
+    for (QWidget* widget :
+         {static_cast<QWidget*>(bench->View()), static_cast<QWidget*>(bench->Strip())}) {
+      const QImage full = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QRect at(widget->mapTo(bench, QPoint(0, 0)), widget->size());
+      const QImage shown = bench->screen()
+                               ->grabWindow(bench->winId(), at.x(), at.y(), at.width(), at.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+      if (shown.size() != full.size()) QSKIP("this platform cannot grab the window's pixels");
+      QCOMPARE(shown, full);
+    }
   }
 
   void anEmptyLineIsBegunAsANewLine() {
