@@ -12,19 +12,16 @@ BasePatternSheet::BasePatternSheet(MemoryBudget memory)
     : memory_(std::move(memory)), image_(std::make_unique<TPNGObject>(memory_)) {}
 
 void BasePatternSheet::LoadSheet(const std::string& path, PreviewUse use) {
-  // Decoded and rendered aside, adopted only when both succeed: a failed load
-  // never leaves a half-decoded image behind an old preview.
+  // Decoded aside, adopted only with its preview copy: a failed load never
+  // leaves a half-decoded image behind an old preview.
   auto image = std::make_unique<TPNGObject>(memory_);
   image->LoadPngFile(path);
-  std::unique_ptr<Bitmap> preview;
+  std::unique_ptr<PreviewCopy> preview;
   if (use == PreviewUse::kExportOnly && image->AlphaRow(0) != nullptr) {
     // Drawing an alpha sheet can fail only where its bitmap is made.
     Bitmap::CheckCanMake(image->PictureWidth(), image->PictureHeight(), memory_);
   } else {
-    // A new bitmap, so that every load renders onto white and not onto the last sheet.
-    preview = std::make_unique<Bitmap>(memory_);
-    image->CopyToBitmap(*preview);
-    preview->SetDepth(24);
+    preview = std::make_unique<PreviewCopy>(*image, PreviewCopy::Colours::kRendered, memory_);
   }
   image_ = std::move(image);
   preview_ = std::move(preview);
