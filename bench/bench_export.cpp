@@ -2,14 +2,17 @@
 // scenario, on two sheets (below), against its floor: zlib level 9 (window
 // 15, memory level 8, default strategy) of the same Sub-filtered rows alone,
 // which are the very bytes the export writes. Two more measure peak memory
-// in child processes: the export alone after a load, against the dance
-// sheet's rows plus the loaded sheet (decoded image and preview copy), and
-// the whole velmora-export program. The ratios (*_cpu: by process CPU time):
-//   export_over_floor   ExportDance / zlib's floor of its rows (target <= 0.8:
-//                       1.25 x faster than stock zlib could be)
-//   deflater_over_zlib  the product's deflater / zlib on the same rows
-//   peak_ratio          velmora-export's peak resident size / (dance rows +
-//                       the sheet's rows) (target <= 1.15)
+// in child processes, on the alpha sheet and on an RGB8 sheet of the same
+// blobs on a key colour: the export alone after a load, and the whole
+// velmora-export program, both against the essential (the dance sheet's rows
+// plus the sheet as RGBA). The ratios (*_cpu: by process CPU time):
+//   export_over_floor    ExportDance / zlib's floor of its rows (target <= 0.8:
+//                        1.25 x faster than stock zlib could be)
+//   deflater_over_zlib   the product's deflater / zlib on the same rows
+//   peak_over_essential  velmora-export's peak resident size / the essential
+//                        (target <= 1.1 on both sheets)
+//   export_peak_ratio    the export's own high-water mark after the load /
+//                        the essential
 //   bench_export --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -52,7 +55,8 @@ constexpr double kSheetRowBytes = double{kSheetSide} * kSheetSide * 4;
 // The sheets exported, both 16 x 16 cells of 128 pixels on a clear background:
 //   0 blobs    a shaded blob in each cell, with a little noise in every pixel
 //   1 sprites  shaded, outlined, anti-aliased ellipses, as animators draw
-enum Workload { kBlobs = 0, kSprites = 1 };
+//   2 keyed    the blobs as RGB8 on a magenta key colour (peak memory only)
+enum Workload { kBlobs = 0, kSprites = 1, kKeyed = 2 };
 
 void DrawBlobs(TPNGObject& image) {
   const int cell = kSheetSide / kCells;
@@ -91,6 +95,21 @@ void DrawSprites(TPNGObject& image) {
   }
 }
 
+// An RGB8 copy of an RGBA picture, magenta where it is clear.
+void KeyedCopy(const TPNGObject& from, TPNGObject& image) {
+  for (int y = 0; y < kSheetSide; ++y) {
+    const std::uint8_t* colour = from.ColourRow(y);
+    const std::uint8_t* alpha = from.AlphaRow(y);
+    std::uint8_t* out = image.ColourRow(y);
+    for (int x = 0; x < kSheetSide; ++x) {
+      const bool clear = alpha[x] == 0;
+      out[3 * x] = clear ? 255 : colour[3 * x];
+      out[3 * x + 1] = clear ? 0 : colour[3 * x + 1];
+      out[3 * x + 2] = clear ? 255 : colour[3 * x + 2];
+    }
+  }
+}
+
 struct Fixture {
   std::string dir;
   std::string sheet_path;
@@ -108,12 +127,19 @@ struct Fixture {
     {
       TPNGObject image;
       image.MakeBlank(6, 8, kSheetSide, kSheetSide);
-      if (workload == kBlobs) {
-        DrawBlobs(image);
-      } else {
+      if (workload == kSprites) {
         DrawSprites(image);
+      } else {
+        DrawBlobs(image);
       }
-      image.SavePngFile(sheet_path);
+      if (workload == kKeyed) {
+        TPNGObject keyed;
+        keyed.MakeBlank(2, 8, kSheetSide, kSheetSide);
+        KeyedCopy(image, keyed);
+        keyed.SavePngFile(sheet_path);
+      } else {
+        image.SavePngFile(sheet_path);
+      }
     }
     sheet.LoadSheet(sheet_path);
     inputs.folder = dir;
@@ -159,6 +185,10 @@ struct Fixture {
 Fixture& TheFixture(Workload workload = kBlobs) {
   static Fixture blobs(kBlobs);
   if (workload == kBlobs) return blobs;
+  if (workload == kKeyed) {
+    static Fixture keyed(kKeyed);
+    return keyed;
+  }
   static Fixture sprites(kSprites);
   return sprites;
 }
@@ -228,7 +258,7 @@ void BM_DeflaterOverZlib(benchmark::State& state) {
 // In a child: resident memory before loading the sheet, and the high-water
 // mark of the export alone (reset after the load), both in KiB.
 void BM_ExportPeakMemory(benchmark::State& state) {
-  const Fixture& f = TheFixture();
+  const Fixture& f = TheFixture(WorkloadOf(state));
   for (auto _ : state) {
     int fds[2];
     if (pipe(fds) != 0) return state.SkipWithError("no pipe");
@@ -255,13 +285,12 @@ void BM_ExportPeakMemory(benchmark::State& state) {
     if (!read_all || status != 0) return state.SkipWithError("child failed");
 
     const double mib = 1024.0 * 1024.0;
-    const double dance_rows = kDanceRowBytes;
-    const double sheet_bytes = kSheetRowBytes + kSheetSide * kSheetSide * 3.0;  // + preview
+    const double essential = kDanceRowBytes + kSheetRowBytes;
     const double peak = (result[2] - result[0]) * 1024.0;
     state.counters["sheet_MiB"] = (result[1] - result[0]) / 1024.0;
     state.counters["peak_MiB"] = peak / mib;
-    state.counters["budget_MiB"] = 1.1 * (dance_rows + sheet_bytes) / mib;
-    state.counters["export_peak_ratio"] = peak / (dance_rows + sheet_bytes);
+    state.counters["budget_MiB"] = 1.1 * essential / mib;
+    state.counters["export_peak_ratio"] = peak / essential;
   }
 }
 
@@ -269,7 +298,7 @@ void BM_ExportPeakMemory(benchmark::State& state) {
 // velmora-export on the same sheet and scenario, as a user runs it: the
 // peak resident size of the whole process, start-up included.
 void BM_VelmoraExportPeakMemory(benchmark::State& state) {
-  const Fixture& f = TheFixture();
+  const Fixture& f = TheFixture(WorkloadOf(state));
   const std::string out = f.dir + "/out";
   std::filesystem::create_directory(out);
   const std::string counts = std::to_string(kCells);
@@ -279,14 +308,24 @@ void BM_VelmoraExportPeakMemory(benchmark::State& state) {
     if (peak_kib < 0) return state.SkipWithError("velmora-export failed");
     const double peak = static_cast<double>(peak_kib) * 1024.0;
     state.counters["peak_MiB"] = peak / (1 << 20);
-    state.counters["budget_MiB"] = 1.15 * (kDanceRowBytes + kSheetRowBytes) / (1 << 20);
-    state.counters["peak_ratio"] = peak / (kDanceRowBytes + kSheetRowBytes);
+    state.counters["budget_MiB"] = 1.1 * (kDanceRowBytes + kSheetRowBytes) / (1 << 20);
+    state.counters["peak_over_essential"] = peak / (kDanceRowBytes + kSheetRowBytes);
   }
 }
 
-BENCHMARK(BM_VelmoraExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VelmoraExportPeakMemory)
+    ->Arg(kBlobs)
+    ->Arg(kKeyed)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
-BENCHMARK(BM_ExportPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportPeakMemory)
+    ->Arg(kBlobs)
+    ->Arg(kKeyed)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_DeflateFloor)
     ->Arg(kBlobs)
     ->Arg(kSprites)

@@ -13,26 +13,24 @@ BasePatternSheet::BasePatternSheet(MemoryBudget memory)
 
 namespace {
 
-// The decoding takes most of a load; drawing the preview copy the rest.
-constexpr double kDecodingShare = 0.8;
+// Decoding is nearly all of a load; the rest is the preview copy's checks,
+// and only a load that succeeds reaches the end.
+constexpr double kDecodingShare = 0.95;
 
 }  // namespace
 
 void BasePatternSheet::LoadSheet(const std::string& path, PreviewUse use, Progress* progress) {
-  // Decoded and rendered aside, adopted only when both succeed: a failed load
-  // never leaves a half-decoded image behind an old preview.
+  // Decoded aside, adopted only with its preview copy: a failed load never
+  // leaves a half-decoded image behind an old preview.
   auto image = std::make_unique<TPNGObject>(memory_);
   ProgressPart decoding(progress, 0, kDecodingShare);
   image->LoadPngFile(path, &decoding);
-  std::unique_ptr<Bitmap> preview;
+  std::unique_ptr<PreviewCopy> preview;
   if (use == PreviewUse::kExportOnly && image->AlphaRow(0) != nullptr) {
     // Drawing an alpha sheet can fail only where its bitmap is made.
     Bitmap::CheckCanMake(image->PictureWidth(), image->PictureHeight(), memory_);
   } else {
-    // A new bitmap, so that every load renders onto white and not onto the last sheet.
-    preview = std::make_unique<Bitmap>(memory_);
-    image->CopyToBitmap(*preview);
-    preview->SetDepth(24);
+    preview = std::make_unique<PreviewCopy>(*image, PreviewCopy::Colours::kRendered, memory_);
   }
   image_ = std::move(image);
   preview_ = std::move(preview);

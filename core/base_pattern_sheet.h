@@ -1,13 +1,14 @@
 #pragma once
-// The base pattern sheet: the decoded PNG image and its 24-bit preview copy.
+// The base pattern sheet: the decoded PNG image and its 24-bit preview copy,
+// whose rows are drawn as they are first read.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "base/progress.h"
-#include "imaging/bitmap.h"
 #include "imaging/colour_tables.h"
 #include "imaging/tpng_object.h"
+#include "imaging/tpng_object_preview.h"
 
 namespace velmora {
 
@@ -23,12 +24,12 @@ class BasePatternSheet {
   // checked against `memory` before they are allocated.
   explicit BasePatternSheet(MemoryBudget memory = {});
 
-  // Decodes the file and renders its preview copy onto white. All or nothing:
-  // on any failure the image and the preview copy stay as they were.
-  // With kExportOnly an alpha sheet gets no preview copy, only the check that
-  // one could be made, so the load fails exactly where the window's would
-  // while the copy's memory is never used. `progress`, if given, hears how
-  // far the load has come, ending at 1 once it has succeeded.
+  // Decodes the file and gives it a preview copy drawn onto white, whose
+  // rows are drawn when first read; the load fails wherever drawing the
+  // whole copy would. All or nothing: on any failure the image and the
+  // preview copy stay as they were. With kExportOnly an alpha sheet gets no
+  // preview copy, only the check that one could be made. `progress`, if
+  // given, hears how far the load has come, ending at 1 once it has succeeded.
   void LoadSheet(const std::string& path, PreviewUse use = PreviewUse::kShown,
                  Progress* progress = nullptr);
 
@@ -42,7 +43,7 @@ class BasePatternSheet {
   bool HasPreview() const { return preview_ != nullptr; }
   // Null until the first successful load, and after an export-only load of
   // an alpha sheet.
-  const Bitmap* Preview() const { return preview_.get(); }
+  const PreviewCopy* Preview() const { return preview_.get(); }
   // Row r of the preview copy (B, G, R); throws std::out_of_range for r
   // outside 0 to height-1 or when there is no preview copy.
   const std::uint8_t* PreviewRow(std::int32_t r) const;
@@ -52,7 +53,7 @@ class BasePatternSheet {
  private:
   MemoryBudget memory_;
   std::unique_ptr<TPNGObject> image_;
-  std::unique_ptr<Bitmap> preview_;
+  std::unique_ptr<PreviewCopy> preview_;
 };
 
 }  // namespace velmora

@@ -36,7 +36,7 @@ void CopyCellByAlpha(const TPNGObject& sheet, const CellGrid& grid, CellOrigin c
   }
 }
 
-void CopyCellByKeyColour(const Bitmap& colours, Rgb key, const CellGrid& grid, CellOrigin cell,
+void CopyCellByKeyColour(const PreviewCopy& colours, Rgb key, const CellGrid& grid, CellOrigin cell,
                          TPNGObject& dance, SlotOrigin slot) {
   const auto w = static_cast<std::size_t>(grid.cell_width);
   const auto src_x = static_cast<std::size_t>(cell.x);

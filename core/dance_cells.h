@@ -5,8 +5,8 @@
 
 #include "core/base_pattern_sheet.h"
 #include "core/cell_grid.h"
-#include "imaging/bitmap.h"
 #include "imaging/tpng_object.h"
+#include "imaging/tpng_object_preview.h"
 
 namespace velmora {
 
@@ -25,7 +25,7 @@ void CopyCellByAlpha(const TPNGObject& sheet, const CellGrid& grid, CellOrigin c
 // its exact colours); alpha 0 where the colour is exactly the key colour, 255
 // elsewhere. The cell's columns must lie inside; a row outside throws
 // std::out_of_range.
-void CopyCellByKeyColour(const Bitmap& colours, Rgb key, const CellGrid& grid, CellOrigin cell,
+void CopyCellByKeyColour(const PreviewCopy& colours, Rgb key, const CellGrid& grid, CellOrigin cell,
                          TPNGObject& dance, SlotOrigin slot);
 
 }  // namespace velmora

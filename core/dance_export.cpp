@@ -129,7 +129,7 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   dance.MakeBlank(6, 8, static_cast<std::int32_t>(plan.dance_width),
                   static_cast<std::int32_t>(plan.dance_height));
   // Asked for, a reduced sheet's decoded colours, drawn once for the export.
-  const std::unique_ptr<Bitmap> exact =
+  const std::unique_ptr<PreviewCopy> exact =
       inputs.exact_colours && !plan.alpha_path ? ExactColourCopy(sheet) : nullptr;
   FrameComposer composer(sheet, grid, plan.alpha_path, exact.get());
 

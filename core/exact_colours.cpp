@@ -26,14 +26,12 @@ std::optional<std::string> ReducedColoursNote(const BasePatternSheet& sheet) {
   }
 }
 
-std::unique_ptr<Bitmap> ExactColourCopy(const BasePatternSheet& sheet) {
+std::unique_ptr<PreviewCopy> ExactColourCopy(const BasePatternSheet& sheet) {
   if (!ExportReducesColours(sheet)) return nullptr;
-  auto copy = std::make_unique<Bitmap>();
-  sheet.Image().CopyToBitmapExactly(*copy);
-  return copy;
+  return std::make_unique<PreviewCopy>(sheet.Image(), PreviewCopy::Colours::kExact);
 }
 
-Rgb KeyColourOf(const Bitmap& colours) {
+Rgb KeyColourOf(const PreviewCopy& colours) {
   const std::uint8_t* p = colours.Row(0);
   if (colours.Width() < 1) throw std::out_of_range("the copy has no columns");
   return Rgb{p[2], p[1], p[0]};

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/base_pattern_sheet.h"
-#include "imaging/bitmap.h"
 #include "imaging/colour_tables.h"
+#include "imaging/tpng_object_preview.h"
 
 namespace velmora {
 
@@ -23,12 +23,13 @@ bool ExportReducesColours(const BasePatternSheet& sheet);
 std::optional<std::string> ReducedColoursNote(const BasePatternSheet& sheet);
 
 // The sheet drawn onto white at 24 bits, its colours as decoded (gamma
-// applied), for the key-colour path; nothing when the preview copy already
-// holds them. Throws what drawing the preview throws.
-std::unique_ptr<Bitmap> ExactColourCopy(const BasePatternSheet& sheet);
+// applied), for the key-colour path, its rows drawn as they are read;
+// nothing when the preview copy already holds them. Throws what drawing the
+// preview throws.
+std::unique_ptr<PreviewCopy> ExactColourCopy(const BasePatternSheet& sheet);
 
-// A bitmap's top-left pixel, the key colour of the copy it is; throws
-// std::out_of_range for an empty bitmap.
-Rgb KeyColourOf(const Bitmap& colours);
+// A copy's top-left pixel, its key colour; throws std::out_of_range for an
+// empty copy.
+Rgb KeyColourOf(const PreviewCopy& colours);
 
 }  // namespace velmora

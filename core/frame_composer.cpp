@@ -5,7 +5,7 @@
 namespace velmora {
 
 FrameComposer::FrameComposer(const BasePatternSheet& sheet, const CellGrid& grid, bool alpha_path,
-                             const Bitmap* colours)
+                             const PreviewCopy* colours)
     : sheet_(sheet), grid_(grid), alpha_path_(alpha_path), colours_(colours) {}
 
 void FrameComposer::Compose(std::int32_t frame, TPNGObject& into, SlotOrigin slot) {

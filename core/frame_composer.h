@@ -22,7 +22,7 @@ class FrameComposer {
   // exact colours, which must outlive the composer), the preview copy
   // otherwise.
   FrameComposer(const BasePatternSheet& sheet, const CellGrid& grid, bool alpha_path,
-                const Bitmap* colours = nullptr);
+                const PreviewCopy* colours = nullptr);
 
   // Copies the cell of `frame` into `into` (RGBA, 8 bits) at `slot`. The cell
   // must lie inside the sheet (FrameInside); the key colour is read from the
@@ -36,7 +36,7 @@ class FrameComposer {
   const BasePatternSheet& sheet_;
   CellGrid grid_;
   bool alpha_path_;
-  const Bitmap* colours_;
+  const PreviewCopy* colours_;
   std::optional<Rgb> key_;
 };
 

@@ -24,7 +24,7 @@ CellBounds BoundsOfSheet(const BasePatternSheet& sheet, const CellGrid& grid, Ce
   // The key-colour path reads the preview copy, which may differ in size from
   // the sheet after a load that failed part of the way; a cell must fit both.
   if (!alpha_path) {
-    const Bitmap* preview = sheet.Preview();
+    const PreviewCopy* preview = sheet.Preview();
     bounds.width = std::min<std::int64_t>(bounds.width, preview ? preview->Width() : 0);
     bounds.height = std::min<std::int64_t>(bounds.height, preview ? preview->Height() : 0);
   }

@@ -50,8 +50,8 @@ void Bitmap::SetDepth(int bits) {
 
 // A bitmap that cannot be made gives the system's reason, or the resource text
 // when its size is beyond what the process can get.
-ZeroedBuffer Bitmap::NewPixels(std::int32_t width, std::int32_t height,
-                               const MemoryBudget& memory) {
+ZeroedBuffer Bitmap::NewPixels(std::int32_t width, std::int32_t height, const MemoryBudget& memory,
+                               FirstWrites writes) {
   std::size_t size = 0;
   try {
     size = CheckedMul(StrideFor(width), static_cast<std::size_t>(height));
@@ -60,21 +60,29 @@ ZeroedBuffer Bitmap::NewPixels(std::int32_t width, std::int32_t height,
   }
   CheckMemoryFor(size, kNoSystemResourcesText, memory);
   int error = 0;
-  ZeroedBuffer pixels = ZeroedBuffer::Allocate(size, FirstWrites::kFrontToBack, error);
+  ZeroedBuffer pixels = ZeroedBuffer::Allocate(size, writes, error);
   if (error != 0) throw Failure(SystemReason(error));
   return pixels;
 }
 
 void Bitmap::CheckCanMake(std::int32_t width, std::int32_t height, const MemoryBudget& memory) {
-  NewPixels(std::max(width, 0), std::max(height, 0), memory);
+  NewPixels(std::max(width, 0), std::max(height, 0), memory, FirstWrites::kFrontToBack);
 }
+
+ZeroedBuffer Bitmap::UntouchedPixels(std::int32_t width, std::int32_t height,
+                                     const MemoryBudget& memory) {
+  // Small pages: a band drawn costs its own pages, not a huge page's worth.
+  return NewPixels(std::max(width, 0), std::max(height, 0), memory, FirstWrites::kScattered);
+}
+
+std::size_t Bitmap::StrideOf(std::int32_t width) { return StrideFor(std::max(width, 0)); }
 
 void Bitmap::SetSize(std::int32_t width, std::int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
   const std::size_t stride = StrideFor(width);
-  ZeroedBuffer pixels = NewPixels(width, height, memory_);
+  ZeroedBuffer pixels = NewPixels(width, height, memory_, FirstWrites::kFrontToBack);
   // White everywhere first (white is in every table), then the kept corner.
   if (!pixels.empty()) std::memset(pixels.data(), 255, pixels.size());
   const std::int32_t keep_rows = std::min(height, height_);

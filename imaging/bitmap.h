@@ -43,6 +43,13 @@ class Bitmap {
   // without the memory ever becoming resident.
   static void CheckCanMake(std::int32_t width, std::int32_t height,
                            const MemoryBudget& memory = {});
+  // The pixels of a bitmap of that size, zero and untouched, for a copy
+  // drawn a part at a time: only the parts drawn become resident. Throws as
+  // SetSize does.
+  static ZeroedBuffer UntouchedPixels(std::int32_t width, std::int32_t height,
+                                      const MemoryBudget& memory = {});
+  // Bytes of one row of `width` pixels (a multiple of 4).
+  static std::size_t StrideOf(std::int32_t width);
 
   // Row r counted from the top; throws std::out_of_range for r outside 0 to height-1.
   std::uint8_t* Row(std::int32_t r);
@@ -53,8 +60,8 @@ class Bitmap {
 
  private:
   // Untouched pixels for a bitmap of that size; throws as SetSize documents.
-  static ZeroedBuffer NewPixels(std::int32_t width, std::int32_t height,
-                                const MemoryBudget& memory);
+  static ZeroedBuffer NewPixels(std::int32_t width, std::int32_t height, const MemoryBudget& memory,
+                                FirstWrites writes);
 
   MemoryBudget memory_;
 

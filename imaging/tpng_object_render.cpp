@@ -14,6 +14,7 @@
 #include "imaging/png_messages.h"
 #include "imaging/simd.h"
 #include "imaging/tpng_object.h"
+#include "imaging/tpng_object_drawing.h"
 
 #if VELMORA_X86_SIMD
 #include <emmintrin.h>
@@ -22,14 +23,7 @@
 namespace velmora {
 namespace {
 
-// How one grey or palette index is drawn: its colour (reduced to the
-// bitmap's table), its alpha (255 drawn, 0 keeps the background, else
-// blended), and whether the index names a colour at all.
-struct Ink {
-  Rgb colour;
-  std::uint8_t alpha = 255;
-  bool valid = true;
-};
+using Ink = PictureDrawing::Ink;
 
 // The index width of a grey or palette colour row: 1, 4 or 8 bits.
 int IndexBits(const Picture& p) { return p.bit_depth == 1 ? 1 : (p.bit_depth <= 4 ? 4 : 8); }
@@ -132,6 +126,13 @@ struct Rows {
   std::int32_t first, end;
 };
 
+// Where rows are drawn: B, G, R rows `stride` bytes apart from row 0.
+struct OutRows {
+  std::uint8_t* pixels;
+  std::size_t stride;
+  std::uint8_t* Row(std::int32_t y) const { return pixels + stride * static_cast<std::size_t>(y); }
+};
+
 // Pictures of at least this many pixels are drawn in two bands at once, the
 // lower one on a second thread: each band writes its own rows of the bitmap,
 // and most of the time of a large preview is its fresh memory's first
@@ -170,7 +171,7 @@ void DrawInBands(const Picture& p, Draw draw) {
 // The index width is a template argument so that the unpacking compiles to
 // shifts and masks, and to a plain byte read at 8 bits.
 template <int kBits>
-void DrawIndexedAt(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap, Rows rows) {
+void DrawIndexedAt(const Picture& p, const std::vector<Ink>& inks, OutRows bitmap, Rows rows) {
   constexpr unsigned kMask = (1u << kBits) - 1;
   constexpr int kPerByte = 8 / kBits;
   for (std::int32_t y = rows.first; y < rows.end; ++y) {
@@ -186,7 +187,7 @@ void DrawIndexedAt(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitma
   }
 }
 
-void DrawIndexed(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap, Rows rows) {
+void DrawIndexed(const Picture& p, const std::vector<Ink>& inks, OutRows bitmap, Rows rows) {
   switch (IndexBits(p)) {
     case 1:
       return DrawIndexedAt<1>(p, inks, bitmap, rows);
@@ -197,7 +198,24 @@ void DrawIndexed(const Picture& p, const std::vector<Ink>& inks, Bitmap& bitmap,
   }
 }
 
-void DrawRgb(const Picture& p, const std::optional<Rgb>& transparent, Bitmap& bitmap, Rows rows) {
+// Throws where DrawIndexedAt would, without drawing: for pictures some of
+// whose indices name no palette entry.
+template <int kBits>
+void CheckIndicesAt(const Picture& p, const std::vector<Ink>& inks) {
+  constexpr unsigned kMask = (1u << kBits) - 1;
+  constexpr int kPerByte = 8 / kBits;
+  for (std::int32_t y = 0; y < p.height; ++y) {
+    const std::uint8_t* row = p.colour.data() + p.colour_stride * y;
+    for (std::int32_t x = 0; x < p.width; ++x) {
+      const int shift = 8 - kBits * (1 + x % kPerByte);
+      if (!inks[(row[x / kPerByte] >> shift) & kMask].valid) {
+        throw Failure(png_messages::kNoSuchPaletteEntry);
+      }
+    }
+  }
+}
+
+void DrawRgb(const Picture& p, const std::optional<Rgb>& transparent, OutRows bitmap, Rows rows) {
   const std::size_t bytes = static_cast<std::size_t>(p.width) * 3;
   for (std::int32_t y = rows.first; y < rows.end; ++y) {
     const std::uint8_t* in = p.colour.data() + p.colour_stride * y;
@@ -290,7 +308,7 @@ void DrawGreyAlphaRow(const std::uint8_t* in, const std::uint8_t* alpha, std::in
   for (std::int32_t x = 0; x < width; ++x) Paint(out + 3 * x, Rgb{in[x], in[x], in[x]}, alpha[x]);
 }
 
-void DrawWithAlpha(const Picture& p, Bitmap& bitmap, Rows rows) {
+void DrawWithAlpha(const Picture& p, OutRows bitmap, Rows rows) {
   const bool grey = p.colour_type == ColourType::kGreyAlpha;
   for (std::int32_t y = rows.first; y < rows.end; ++y) {
     const std::uint8_t* in = p.colour.data() + p.colour_stride * y;
@@ -353,30 +371,61 @@ void TPNGObject::CopyToBitmap(Bitmap& bitmap) const { DrawAtDepth(bitmap, Render
 void TPNGObject::CopyToBitmapExactly(Bitmap& bitmap) const { DrawAtDepth(bitmap, 24); }
 
 void TPNGObject::DrawAtDepth(Bitmap& bitmap, int depth) const {
-  const Picture& p = picture_;
-  if (!p.has_header) throw Failure(png_messages::kNoValidHeader);
-  const Transparency kind = TransparencyKind();
+  const PictureDrawing drawing(*this, depth);
   bitmap.SetDepth(depth);
-  bitmap.SetSize(p.width, p.height);
-  if (p.width <= 0 || p.height <= 0) return;
+  bitmap.SetSize(picture_.width, picture_.height);
+  if (picture_.width <= 0 || picture_.height <= 0) return;
+  std::uint8_t* pixels = bitmap.Row(0);
+  const std::size_t stride = bitmap.Stride();
+  DrawInBands(picture_, [&](Rows rows) { drawing.Draw(pixels, stride, rows.first, rows.end); });
+}
 
+PictureDrawing::PictureDrawing(const TPNGObject& image, int depth) : picture_(image.Data()) {
+  if (!picture_.has_header) throw Failure(png_messages::kNoValidHeader);
+  const Transparency kind = image.TransparencyKind();
+  switch (picture_.colour_type) {
+    case ColourType::kGrey:
+    case ColourType::kPalette:
+      inks_ = IndexInks(picture_, kind, depth);
+      break;
+    case ColourType::kRgb:
+      if (kind == Transparency::kBit) transparent_ = TransparentColour(picture_);
+      break;
+    default:
+      break;
+  }
+}
+
+void PictureDrawing::Draw(std::uint8_t* pixels, std::size_t stride, std::int32_t first,
+                          std::int32_t end) const {
+  const Picture& p = picture_;
+  const OutRows out{pixels, stride};
+  const Rows rows{first, end};
   switch (p.colour_type) {
     case ColourType::kGrey:
-    case ColourType::kPalette: {
-      const std::vector<Ink> inks = IndexInks(p, kind, depth);
-      DrawInBands(p, [&](Rows rows) { DrawIndexed(p, inks, bitmap, rows); });
-      return;
-    }
-    case ColourType::kRgb: {
-      const std::optional<Rgb> transparent =
-          kind == Transparency::kBit ? TransparentColour(p) : std::nullopt;
-      DrawInBands(p, [&](Rows rows) { DrawRgb(p, transparent, bitmap, rows); });
-      return;
-    }
+    case ColourType::kPalette:
+      return DrawIndexed(p, inks_, out, rows);
+    case ColourType::kRgb:
+      return DrawRgb(p, transparent_, out, rows);
     case ColourType::kGreyAlpha:
     case ColourType::kRgbAlpha:
-      DrawInBands(p, [&](Rows rows) { DrawWithAlpha(p, bitmap, rows); });
-      return;
+      return DrawWithAlpha(p, out, rows);
+  }
+}
+
+void PictureDrawing::CheckIndices() const {
+  const Picture& p = picture_;
+  if (inks_.empty() || p.width <= 0) return;
+  bool all_valid = true;
+  for (const Ink& ink : inks_) all_valid = all_valid && ink.valid;
+  if (all_valid) return;
+  switch (IndexBits(p)) {
+    case 1:
+      return CheckIndicesAt<1>(p, inks_);
+    case 4:
+      return CheckIndicesAt<4>(p, inks_);
+    default:
+      return CheckIndicesAt<8>(p, inks_);
   }
 }
 

@@ -11,7 +11,7 @@
 #include "app/preview/zoom_steps.h"
 #include "app/preview/zoomed_part.h"
 #include "core/base_pattern_sheet.h"
-#include "imaging/bitmap.h"
+#include "imaging/tpng_object_preview.h"
 
 namespace velmora {
 namespace {
@@ -26,8 +26,8 @@ PreviewPicture::PreviewPicture(QWidget* parent) : QWidget(parent) {
   setFixedSize(kEmptySide, kEmptySide);
 }
 
-const Bitmap* PreviewPicture::Shown() const {
-  const Bitmap* bitmap = sheet_ != nullptr ? sheet_->Preview() : nullptr;
+const PreviewCopy* PreviewPicture::Shown() const {
+  const PreviewCopy* bitmap = sheet_ != nullptr ? sheet_->Preview() : nullptr;
   return bitmap != nullptr && !bitmap->Empty() ? bitmap : nullptr;
 }
 
@@ -38,7 +38,7 @@ DeviceMapping PreviewPicture::Mapping() const {
 
 void PreviewPicture::FitSize() {
   sized_for_ratio_ = devicePixelRatioF();
-  const Bitmap* bitmap = Shown();
+  const PreviewCopy* bitmap = Shown();
   if (bitmap == nullptr) {
     setFixedSize(kEmptySide, kEmptySide);
   } else {
@@ -79,7 +79,7 @@ void PreviewPicture::SetZoom(int zoom) {
 }
 
 std::optional<QPoint> PreviewPicture::PixelAt(QPointF position) const {
-  const Bitmap* bitmap = Shown();
+  const PreviewCopy* bitmap = Shown();
   if (bitmap == nullptr) return std::nullopt;
   const QPoint pixel = Mapping().PixelAt(position);
   if (!QRect(0, 0, bitmap->Width(), bitmap->Height()).contains(pixel)) return std::nullopt;
@@ -93,7 +93,7 @@ QString PreviewPicture::ReportAt(QPointF position) const {
 }
 
 void PreviewPicture::paintEvent(QPaintEvent* event) {
-  const Bitmap* bitmap = Shown();
+  const PreviewCopy* bitmap = Shown();
   if (bitmap == nullptr) return;
   QPainter painter(this);
   // Where this widget lies in the device it is painted into (a window, or

@@ -2,9 +2,9 @@
 // Image1: the sheet's preview copy, zoomed by a whole factor from its
 // top-left corner, with the cell grid drawn over it. Nothing is converted
 // when a sheet is opened: each paint reads the exposed part of the preview
-// copy straight from the sheet, so Open costs no second copy of a huge
-// picture and scrolling stays smooth. The pointer's cell and pixel are told
-// in a tooltip; a double click picks the cell under it.
+// copy straight from the sheet, which draws those rows when they are first
+// shown, so Open costs no copy of a huge picture and scrolling stays smooth. The pointer's cell and
+// pixel are told in a tooltip; a double click picks the cell under it.
 #include <QFont>
 #include <QWidget>
 #include <cstdint>
@@ -17,7 +17,7 @@
 namespace velmora {
 
 class BasePatternSheet;
-class Bitmap;
+class PreviewCopy;
 
 class PreviewPicture : public QWidget {
   Q_OBJECT
@@ -58,7 +58,7 @@ class PreviewPicture : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  const Bitmap* Shown() const;
+  const PreviewCopy* Shown() const;
   DeviceMapping Mapping() const;
   void FitSize();
   // Starts afresh what is known of the cells, for a new sheet or grid.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "imaging/bitmap.h"
+#include "imaging/tpng_object_preview.h"
 
 namespace velmora {
 namespace {
@@ -12,17 +12,19 @@ constexpr int kBytesPerPixel = 3;
 
 }  // namespace
 
-QImage ZoomedPart(const Bitmap& bitmap, const QRect& pixels, int zoom) {
+QImage ZoomedPart(const PreviewCopy& copy, const QRect& pixels, int zoom) {
   const std::uint8_t* first =
-      bitmap.Row(pixels.top()) + static_cast<qsizetype>(pixels.left()) * kBytesPerPixel;
+      copy.Row(pixels.top()) + static_cast<qsizetype>(pixels.left()) * kBytesPerPixel;
   if (zoom == 1) {
-    return QImage(first, pixels.width(), pixels.height(), static_cast<qsizetype>(bitmap.Stride()),
+    // Every row the image views asked for, so that each is drawn.
+    for (int y = 1; y < pixels.height(); ++y) copy.Row(pixels.top() + y);
+    return QImage(first, pixels.width(), pixels.height(), static_cast<qsizetype>(copy.Stride()),
                   QImage::Format_BGR888);
   }
   QImage zoomed(pixels.width() * zoom, pixels.height() * zoom, QImage::Format_RGB32);
   if (zoomed.isNull()) return zoomed;
   for (int y = 0; y < pixels.height(); ++y) {
-    const std::uint8_t* source = bitmap.Row(pixels.top() + y) + pixels.left() * kBytesPerPixel;
+    const std::uint8_t* source = copy.Row(pixels.top() + y) + pixels.left() * kBytesPerPixel;
     auto* line = reinterpret_cast<QRgb*>(zoomed.scanLine(y * zoom));
     for (int x = 0; x < pixels.width(); ++x) {
       const std::uint8_t* p = source + x * kBytesPerPixel;

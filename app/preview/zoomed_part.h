@@ -6,10 +6,10 @@
 
 namespace velmora {
 
-class Bitmap;
+class PreviewCopy;
 
-// `pixels` must lie inside the bitmap. At zoom 1 the image views the
-// bitmap's own rows in place, so it must not outlive the bitmap.
-QImage ZoomedPart(const Bitmap& bitmap, const QRect& pixels, int zoom);
+// `pixels` must lie inside the copy; only their rows are drawn. At zoom 1
+// the image views the copy's own rows in place, so it must not outlive the copy.
+QImage ZoomedPart(const PreviewCopy& copy, const QRect& pixels, int zoom);
 
 }  // namespace velmora

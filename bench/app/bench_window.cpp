@@ -4,6 +4,7 @@
 // it (32 × 32 cells of 256 px, 256 × 256 cells of 32 px). Runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise. Usage: bench_window [--benchmark_repetitions=N]
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +17,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -25,7 +28,9 @@
 #include "app/window/mainform.h"
 #include "bench/app/window_bench_support.h"
 #include "core/base_pattern_sheet.h"
+#include "imaging/bitmap.h"
 #include "imaging/tpng_object.h"
+#include "imaging/zeroed_buffer.h"
 
 namespace velmora {
 namespace {
@@ -108,30 +113,79 @@ void BM_PeerQtReaderToPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerQtReaderToPainted)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// Open against Qt's reader in turns, in one run: `open_ratio` = Open to the
-// painted preview / Qt's reader decoding and painting the same view (target
-// <= 0.35), with the share of the sheet's load alone (decode and preview
-// copy, `LoadSheet` on a fresh sheet; its decode alone, `LoadPngFile`) and
-// what is left for the window (`rest_ms`). Each round's form is built and shown before the clock
-// starts.
+// A gradient sheet of that side like the large one (which it is at its
+// side), written once per run.
+const QString& GradientSheet(int side) {
+  if (side == kLargeSide) return LargeGradientSheet();
+  static QTemporaryDir folder;
+  static std::map<int, QString> written;
+  auto it = written.find(side);
+  if (it != written.end()) return it->second;
+  QImage picture(side, side, QImage::Format_ARGB32);
+  for (int y = 0; y < side; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < side; ++x) {
+      row[x] = qRgba(x & 0xff, y & 0xff, (x ^ y) & 0xff, (x / 32 + y / 32) & 0xff);
+    }
+  }
+  const QString file = folder.filePath(QString("gradient-%1.png").arg(side));
+  QImageWriter writer(file, "png");
+  writer.setQuality(90);
+  if (!writer.write(picture)) qFatal("cannot write the gradient sheet");
+  return written.emplace(side, file).first->second;
+}
+
+// Minor page faults of this process so far: each is a first touch of a page.
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// What the first touch of fresh memory costs on this machine: milliseconds
+// per 16 MiB, over 256 MiB taken from the system and written once per page.
+double FirstTouchMsPer16MiB() {
+  constexpr std::size_t kBytes = std::size_t{256} << 20;
+  ZeroedBuffer fresh(kBytes, FirstWrites::kScattered);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (std::size_t at = 0; at < kBytes; at += 4096) fresh.data()[at] = 1;
+  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - t0;
+  benchmark::DoNotOptimize(fresh.data());
+  return spent.count() / 16.0;
+}
+
+// Open against Qt's reader in turns, in one run, on a gradient sheet of the
+// side given: `open_ratio` = Open to the painted preview / Qt's reader
+// decoding and painting the same view (target <= 0.35), with the share of
+// the sheet's load alone (`LoadSheet` on a fresh sheet; its decode alone,
+// `LoadPngFile`) and what is left for the window (`rest_ms`). The fresh
+// memory each touches, by minor page faults: `fault_ratio` = Open's / Qt's
+// reader's (target <= 1.1), and `whole_copy_faults` those of a decode and a
+// whole preview copy drawn at once, for comparison; beside them the
+// machine's `first_touch_ms_per_16MiB`. Each round's form is built and
+// shown before the clock starts.
 void BM_OpenRatio(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
+  const int side = static_cast<int>(state.range(0));
   PreparedDialogs dialogs;
-  dialogs.file = LargeGradientSheet();
+  dialogs.file = GradientSheet(side);
   const std::string path = dialogs.file.toStdString();
   QImage view(540, 280, QImage::Format_RGB32);
   std::chrono::duration<double, std::milli> open{0}, load{0}, decode{0}, peer{0};
+  long open_faults = 0, peer_faults = 0, whole_copy_faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto form = std::make_unique<TForm1>(dialogs);
     ShowAndWait(*form);
     state.ResumeTiming();
+    const long f0 = MinorFaults();
     const auto t0 = Clock::now();
     form->Open1Click();
     PaintPreview(*form);
     const auto t1 = Clock::now();
+    open_faults += MinorFaults() - f0;
     state.PauseTiming();
-    if (form->Image1->width() != kLargeSide) qFatal("the sheet was not opened");
+    if (form->Image1->width() != side) qFatal("the sheet was not opened");
     form.reset();
     state.ResumeTiming();
     const auto t2 = Clock::now();
@@ -147,8 +201,20 @@ void BM_OpenRatio(benchmark::State& state) {
       benchmark::DoNotOptimize(png.PictureWidth());
     }
     const auto t4 = Clock::now();
+    const long f4 = MinorFaults();
     QtReaderToPainted(dialogs.file, view);
     const auto t5 = Clock::now();
+    peer_faults += MinorFaults() - f4;
+    state.PauseTiming();
+    {
+      const long w0 = MinorFaults();
+      TPNGObject png;
+      png.LoadPngFile(path);
+      Bitmap whole;
+      png.CopyToBitmap(whole);
+      whole_copy_faults += MinorFaults() - w0;
+    }
+    state.ResumeTiming();
     open += t1 - t0;
     load += t3 - t2;
     decode += t4 - t3;
@@ -161,8 +227,19 @@ void BM_OpenRatio(benchmark::State& state) {
   state.counters["decode_ms"] = decode.count() / rounds;
   state.counters["rest_ms"] = (open - load).count() / rounds;
   state.counters["open_ratio"] = open / peer;
+  state.counters["open_faults"] = static_cast<double>(open_faults) / rounds;
+  state.counters["qt_faults"] = static_cast<double>(peer_faults) / rounds;
+  state.counters["whole_copy_faults"] = static_cast<double>(whole_copy_faults) / rounds;
+  state.counters["fault_ratio"] =
+      static_cast<double>(open_faults) / static_cast<double>(std::max(peer_faults, 1L));
+  state.counters["first_touch_ms_per_16MiB"] = FirstTouchMsPer16MiB();
 }
-BENCHMARK(BM_OpenRatio)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenRatio)
+    ->Arg(4096)
+    ->Arg(kLargeSide)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // Each iteration moves both bars and repaints the view.
 void ScrollFrames(benchmark::State& state, TForm1& form) {

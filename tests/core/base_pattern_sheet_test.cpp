@@ -237,7 +237,7 @@ TEST(BasePatternSheet, AFailedLoadKeepsTheImageAndThePreviewAsTheyWere) {
     BasePatternSheet sheet(budget);
     sheet.LoadSheet(good);
     const auto preview_before = PreviewPixels(sheet);
-    const Bitmap* bitmap_before = sheet.Preview();
+    const PreviewCopy* bitmap_before = sheet.Preview();
     EXPECT_EQ(FailureTextOf([&] { sheet.LoadSheet(c.path, PreviewUse::kExportOnly); }), c.text);
     EXPECT_EQ(FailureTextOf([&] { sheet.LoadSheet(c.path); }), c.text);
     EXPECT_EQ(sheet.Width(), 2);
