@@ -142,6 +142,10 @@ std::optional<std::uint64_t> MemoryBudget::Bytes() const {
 
 void CheckMemoryFor(std::uint64_t bytes, const std::string& failure_text,
                     const MemoryBudget& budget) {
+  // Reading the system's figures opens a dozen files: more than a small
+  // buffer costs, and a process that cannot get one fails on the next anyway.
+  constexpr std::uint64_t kSmallBuffer = 4u << 20;
+  if (!budget.IsFixed() && bytes < kSmallBuffer) return;
   const std::optional<std::uint64_t> room = budget.Bytes();
   if (room && bytes > *room) throw Failure(failure_text);
 }

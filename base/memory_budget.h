@@ -38,6 +38,7 @@ class MemoryBudget {
   static MemoryBudget Fixed(std::optional<std::uint64_t> bytes);
 
   std::optional<std::uint64_t> Bytes() const;
+  bool IsFixed() const { return fixed_; }
 
  private:
   bool fixed_ = false;
@@ -45,7 +46,8 @@ class MemoryBudget {
 };
 
 // Throws Failure(failure_text) when `bytes` are more than the budget; where
-// no budget can be read, nothing is refused here.
+// no budget can be read, nothing is refused here. Against the system's budget
+// buffers under 4 MiB are not checked.
 void CheckMemoryFor(std::uint64_t bytes, const std::string& failure_text,
                     const MemoryBudget& budget = {});
 
