@@ -86,33 +86,44 @@ void Deflater::SendOutput() {
   bytes.clear();
 }
 
-void Deflater::FillWindow() {
-  const unsigned window_size = 2 * kWindowSize;
-  do {
-    unsigned more = window_size - lookahead_ - strstart_;
-    // Nearly full: the upper half moves down, and what left it is forgotten.
-    if (strstart_ >= kWindowSize + kMaxDistance) {
-      std::memcpy(window_.data(), window_.data() + kWindowSize, kWindowSize - more);
-      strstart_ -= kWindowSize;
-      block_start_ -= static_cast<long>(kWindowSize);
-      base_ += kWindowSize;
-      matches_.SetWindow(window_.data(), base_);
-      more += kWindowSize;
-    }
-    if (avail_in_ == 0) break;
-    const auto n = static_cast<unsigned>(std::min<std::size_t>(avail_in_, more));
-    std::memcpy(window_.data() + strstart_ + lookahead_, next_in_, n);
-    adler_ = static_cast<std::uint32_t>(adler32(adler_, next_in_, n));
-    next_in_ += n;
-    avail_in_ -= n;
-    lookahead_ += n;
-  } while (lookahead_ < kMinLookahead && avail_in_ != 0);
+// Copies what input there is into the window, up to its end.
+void Deflater::Take() {
+  const unsigned room = 2 * kWindowSize - lookahead_ - strstart_;
+  const auto n = static_cast<unsigned>(std::min<std::size_t>(avail_in_, room));
+  if (n == 0) return;
+  std::memcpy(window_.data() + strstart_ + lookahead_, next_in_, n);
+  adler_ = static_cast<std::uint32_t>(adler32(adler_, next_in_, n));
+  next_in_ += n;
+  avail_in_ -= n;
+  lookahead_ += n;
 }
 
-// Reads more input when the lookahead runs short of a longest match and
-// the strings after it: zlib goes on only with that much, or at the end.
+// zlib's fill_window: when the window is nearly full, its upper half moves
+// down and what left it is forgotten; then the input fills it again.
+void Deflater::FillWindow() {
+  if (strstart_ >= kWindowSize + kMaxDistance) {
+    const unsigned more = 2 * kWindowSize - lookahead_ - strstart_;
+    std::memcpy(window_.data(), window_.data() + kWindowSize, kWindowSize - more);
+    strstart_ -= kWindowSize;
+    block_start_ -= static_cast<long>(kWindowSize);
+    base_ += kWindowSize;
+    matches_.SetWindow(window_.data(), base_);
+  }
+  Take();
+}
+
+// zlib given the whole input at once fills the window to its end whenever
+// the lookahead runs short of a longest match and the strings after it, so
+// it slides the window only once it is full to the end or the input has
+// ended. Input that comes in pieces is gathered into the window until one
+// of those holds, so that the window slides where it would with the whole
+// input: where it slides decides which far matches are still in reach.
 Deflater::Input Deflater::Refill(bool finish) {
   if (lookahead_ >= kMinLookahead) return Input::kEnough;
+  Take();
+  if (lookahead_ >= kMinLookahead) return Input::kEnough;
+  const bool window_full = strstart_ + lookahead_ == 2 * kWindowSize;
+  if (!window_full && !finish) return Input::kWait;
   FillWindow();
   if (lookahead_ < kMinLookahead && !finish) return Input::kWait;
   return lookahead_ == 0 ? Input::kEnd : Input::kEnough;
