@@ -118,8 +118,8 @@ void Deflater::FillWindow() {
 // ended. Input that comes in pieces is gathered into the window until one
 // of those holds, so that the window slides where it would with the whole
 // input: where it slides decides which far matches are still in reach.
+// Called when the lookahead is that short.
 Deflater::Input Deflater::Refill(bool finish) {
-  if (lookahead_ >= kMinLookahead) return Input::kEnough;
   Take();
   if (lookahead_ >= kMinLookahead) return Input::kEnough;
   const bool window_full = strstart_ + lookahead_ == 2 * kWindowSize;
@@ -127,16 +127,6 @@ Deflater::Input Deflater::Refill(bool finish) {
   FillWindow();
   if (lookahead_ < kMinLookahead && !finish) return Input::kWait;
   return lookahead_ == 0 ? Input::kEnd : Input::kEnough;
-}
-
-bool Deflater::EnterString() {
-  std::uint64_t head = 0;
-  if (!matches_.Insert(Position(strstart_), head)) return false;
-  return head > base_ && Position(strstart_) - head <= kMaxDistance;
-}
-
-unsigned Deflater::Longest(unsigned prev_length) {
-  return matches_.Longest(Position(strstart_), prev_length, lookahead_, effort_, match_start_);
 }
 
 void Deflater::FlushBlock(bool last) {
@@ -149,7 +139,7 @@ void Deflater::FlushBlock(bool last) {
 // zlib's deflate_fast: each match is taken as found.
 void Deflater::Greedy(bool finish) {
   for (;;) {
-    const Input input = Refill(finish);
+    const Input input = lookahead_ >= kMinLookahead ? Input::kEnough : Refill(finish);
     if (input == Input::kWait) return;
     if (input == Input::kEnd) break;
     const bool head_in_reach = lookahead_ >= kMinMatch && EnterString();
@@ -184,7 +174,7 @@ void Deflater::Greedy(bool finish) {
 // longer one.
 void Deflater::Lazy(bool finish) {
   for (;;) {
-    const Input input = Refill(finish);
+    const Input input = lookahead_ >= kMinLookahead ? Input::kEnough : Refill(finish);
     if (input == Input::kWait) return;
     if (input == Input::kEnd) break;
     const bool head_in_reach = lookahead_ >= kMinMatch && EnterString();

@@ -57,8 +57,14 @@ class Deflater {
   std::uint64_t Position(unsigned at) const { return base_ + at; }
   // Enters the string at strstart; whether the latest earlier string of
   // its bucket is near enough for a search, as zlib's hash head.
-  bool EnterString();
-  unsigned Longest(unsigned prev_length);
+  bool EnterString() {
+    std::uint64_t head = 0;
+    if (!matches_.Insert(Position(strstart_), head)) return false;
+    return head > base_ && Position(strstart_) - head <= deflating::kMaxDistance;
+  }
+  unsigned Longest(unsigned prev_length) {
+    return matches_.Longest(Position(strstart_), prev_length, lookahead_, effort_, match_start_);
+  }
 
   const int level_;
   const deflating::Effort effort_;
