@@ -38,14 +38,19 @@ struct MatchFinder::Search {
 };
 
 MatchFinder::MatchFinder(std::uint64_t origin_span)
-    : origin_span_(std::min(origin_span, kDefaultOriginSpan)),
-      bucket_count_(Zeros(kBuckets)),
-      bucket_last_(Zeros(kBuckets)),
-      number_(Zeros(kWindowSize)),
-      entered_(Zeros(kWindowSize)),
-      runs_(std::make_unique<Run[]>(kRuns)) {
-  for (int c = 0; c < kChains; ++c) chain_[c] = Zeros(kWindowSize);
+    : origin_span_(std::min(origin_span, kDefaultOriginSpan)), bucket_last_(Zeros(kBuckets)) {
+  chain_[0] = Zeros(kWindowSize);
+}
+
+// The tables only numbered searches use, made when the first one starts:
+// streams whose walks all stay short never pay for them.
+void MatchFinder::MakeNumberTables() {
+  bucket_count_ = Zeros(kBuckets);
+  number_ = Zeros(kWindowSize);
+  entered_ = Zeros(kWindowSize);
+  for (int c = 1; c < kChains; ++c) chain_[c] = Zeros(kWindowSize);
   for (int c = 1; c < kChains; ++c) chain_head_[c] = Zeros(std::size_t{1} << kHeadBits);
+  runs_ = std::make_unique<Run[]>(kRuns);
 }
 
 void MatchFinder::SetWindow(const std::uint8_t* window, std::uint64_t base) {
@@ -59,6 +64,7 @@ void MatchFinder::SetWindow(const std::uint8_t* window, std::uint64_t base) {
 void MatchFinder::MoveOrigin() {
   const auto shift = static_cast<std::uint32_t>(base_ - origin_);
   auto move = [shift](Table& table, std::size_t size) {
+    if (!table) return;
     for (std::size_t i = 0; i < size; ++i) table[i] = table[i] > shift ? table[i] - shift : 0;
   };
   move(bucket_last_, kBuckets);
@@ -72,6 +78,7 @@ void MatchFinder::MoveOrigin() {
 // they would have been numbered on entry: each bucket's, walked down zlib's
 // chain from its latest, count down from the bucket's count.
 void MatchFinder::NumberFrom(std::uint64_t cur) {
+  if (!number_) MakeNumberTables();
   const std::uint64_t oldest = std::max(cur > kMaxDistance ? cur - kMaxDistance : 0, base_);
   for (unsigned bucket = 0; bucket < kBuckets; ++bucket) {
     std::uint32_t number = bucket_count_[bucket];

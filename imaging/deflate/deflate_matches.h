@@ -61,8 +61,11 @@ class MatchFinder {
   // position before, and sets `previous` to it.
   bool Insert(std::uint64_t p, std::uint64_t& previous) {
     const std::uint8_t* s = At(p);
-    const unsigned bucket =
-        ((unsigned{s[0]} << 10) ^ (unsigned{s[1]} << 5) ^ s[2]) & (kBuckets - 1);
+    const unsigned bucket = Bucket(s);
+    // The next position's bucket is most often entered next: its latest
+    // position is fetched meanwhile (the window has bytes to spare past the
+    // lookahead).
+    __builtin_prefetch(&bucket_last_[Bucket(s + 1)]);
     const std::size_t slot = p & (kWindowSize - 1);
     const std::uint32_t kept = Keep(p);
     if (numbered_) {
@@ -143,18 +146,24 @@ class MatchFinder {
   };
 
   const std::uint8_t* At(std::uint64_t p) const { return window_ + (p - base_); }
+  // zlib's hash of a string's first three bytes.
+  static unsigned Bucket(const std::uint8_t* s) {
+    return ((unsigned{s[0]} << 10) ^ (unsigned{s[1]} << 5) ^ s[2]) & (kBuckets - 1);
+  }
   // Positions are kept in 32 bits, as offsets from `origin_` plus 1 (0 is
   // none); the origin moves up when they would no longer fit.
   std::uint32_t Keep(std::uint64_t p) const { return static_cast<std::uint32_t>(p - origin_ + 1); }
   std::uint64_t Kept(std::uint32_t k) const { return origin_ + k - 1; }
   void MoveOrigin();
+  void MakeNumberTables();
   void NumberFrom(std::uint64_t cur);
   void LinkUpTo(std::uint64_t end);
   // zlib's own walk down its chain, the bucket's positions most recent
   // first, for as long as it is short: false, and `start` left alone, when
   // it would take more steps. The chain's head is in reach.
-  bool ShortWalk(std::uint64_t cur, unsigned max_length, const Effort& effort, int& best,
-                 std::uint64_t& start) const {
+  [[gnu::always_inline]] bool ShortWalk(std::uint64_t cur, unsigned max_length,
+                                        const Effort& effort, int& best,
+                                        std::uint64_t& start) const {
     const std::uint8_t* scan = At(cur);
     const std::uint64_t after = std::max(cur > kMaxDistance ? cur - kMaxDistance : 0, base_);
     const int nice = static_cast<int>(std::min(effort.nice_length, max_length));
