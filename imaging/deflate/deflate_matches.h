@@ -133,8 +133,14 @@ class MatchFinder {
   }
   // Whether the candidate at m could match more than `best` bytes: the
   // string's bytes just up to and at `best` must be the candidate's too.
+  // `best` is at least 2: no search looks for less than three bytes.
   static bool CouldBeat(const std::uint8_t* scan, const std::uint8_t* m, int best) {
-    if (best < 7) return m[best] == scan[best];
+    if (best < 7) {
+      std::uint16_t a, b;
+      std::memcpy(&a, m + best - 1, sizeof a);
+      std::memcpy(&b, scan + best - 1, sizeof b);
+      return a == b;
+    }
     return Load64(m + best - 7) == Load64(scan + best - 7);
   }
 
