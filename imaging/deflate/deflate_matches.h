@@ -65,7 +65,8 @@ class MatchFinder {
     // The next position's bucket is most often entered next: its latest
     // position is fetched meanwhile (the window has bytes to spare past the
     // lookahead).
-    __builtin_prefetch(&bucket_last_[Bucket(s + 1)]);
+    const unsigned next_bucket = ((bucket << 5) ^ s[3]) & (kBuckets - 1);
+    __builtin_prefetch(&bucket_last_[next_bucket]);
     const std::size_t slot = p & (kWindowSize - 1);
     const std::uint32_t kept = Keep(p);
     if (numbered_) {
@@ -170,31 +171,40 @@ class MatchFinder {
   [[gnu::always_inline]] bool ShortWalk(std::uint64_t cur, unsigned max_length,
                                         const Effort& effort, int& best,
                                         std::uint64_t& start) const {
-    const std::uint8_t* scan = At(cur);
-    const std::uint64_t after = std::max(cur > kMaxDistance ? cur - kMaxDistance : 0, base_);
+    const std::uint8_t* const scan = At(cur);
     const int nice = static_cast<int>(std::min(effort.nice_length, max_length));
-    unsigned chain = static_cast<unsigned>(best) >= effort.good_length ? effort.max_chain >> 2
-                                                                       : effort.max_chain;
+    const unsigned chain = static_cast<unsigned>(best) >= effort.good_length ? effort.max_chain >> 2
+                                                                             : effort.max_chain;
+    // The walk in kept positions: candidate k's bytes are at window_ +
+    // k + to_window, its link in slot (k + to_slot) of the window's size,
+    // and it is in reach when above `after`.
+    const std::uint32_t after = Keep(std::max(cur > kMaxDistance ? cur - kMaxDistance : 0, base_));
+    const std::ptrdiff_t to_window =
+        static_cast<std::ptrdiff_t>(origin_) - 1 - static_cast<std::ptrdiff_t>(base_);
+    const auto to_slot = static_cast<std::uint32_t>(origin_ - 1);
+    const std::uint32_t* const links = chain_[0].get();
+    unsigned steps = std::min(chain, kShortWalkSteps);
     int found = best;
-    std::uint64_t found_at = start;
-    std::uint32_t next = chain_[0][cur & (kWindowSize - 1)];
-    for (unsigned steps = 0;; ++steps) {
-      if (steps == kShortWalkSteps) return false;
-      const std::uint64_t c = Kept(next);
-      const std::uint8_t* m = At(c);
+    std::uint32_t found_at = 0;
+    for (std::uint32_t next = links[cur & (kWindowSize - 1)];;) {
+      const std::uint8_t* m = window_ + (to_window + next);
       if (CouldBeat(scan, m, found)) {
         const auto length = static_cast<int>(CommonLength(scan, m, max_length));
         if (length > found) {
           found = length;
-          found_at = c;
+          found_at = next;
           if (found >= nice) break;
         }
       }
-      next = chain_[0][c & (kWindowSize - 1)];
-      if (next == 0 || Kept(next) <= after || --chain == 0) break;
+      next = links[(next + to_slot) & (kWindowSize - 1)];
+      if (next <= after) break;
+      if (--steps == 0) {
+        if (chain > kShortWalkSteps) return false;
+        break;
+      }
     }
     best = found;
-    start = found_at;
+    if (found_at != 0) start = Kept(found_at);
     return true;
   }
   unsigned LongSearch(std::uint64_t cur, unsigned prev_length, unsigned lookahead,
