@@ -76,6 +76,20 @@ Bytes LoneTriples() {
   return out;
 }
 
+// Stretches that zlib's walks cross quickly (noise) and slowly (sprite
+// rows, runs), long enough each that the finder changes how it searches.
+Bytes NoiseAndRowsInTurns() {
+  Bytes out;
+  const Bytes rows = SpriteRows(512, 60);
+  for (std::uint32_t turn = 0; turn < 3; ++turn) {
+    const Bytes noise = Noise(90000, 20 + turn);
+    out.insert(out.end(), noise.begin(), noise.end());
+    out.insert(out.end(), rows.begin() + turn * 1000, rows.end());
+    out.insert(out.end(), 5000 + turn * 3000, static_cast<std::uint8_t>(turn));
+  }
+  return out;
+}
+
 Bytes Periods() {
   Bytes out;
   for (int block = 0; block < 300; ++block) {
@@ -148,6 +162,7 @@ const std::vector<Case>& Cases() {
       {"a match from the window's first byte", RepeatAtDistance(32768)},
       {"lone matches of three", LoneTriples()},
       {"short periods", Periods()},
+      {"noise and sprite rows in turns", NoiseAndRowsInTurns()},
   };
   return cases;
 }
@@ -276,6 +291,15 @@ const Digest kZlib1213[][9] = {
      {0xd6af8662, 1819},
      {0xd6af8662, 1819},
      {0xd6af8662, 1819}},  // short periods
+    {{0xaa24f726, 309498},
+     {0x7a259c3f, 305384},
+     {0xd9235d2c, 301331},
+     {0xc74253d3, 298324},
+     {0x31f7c653, 296373},
+     {0xe5bb64e6, 295222},
+     {0xac84f927, 294692},
+     {0xd6430cd7, 282935},
+     {0x23b8fd9a, 282809}},  // noise and sprite rows in turns
 };
 
 TEST(Deflater, WritesZlib12sOneShotBytesAtEveryLevel) {
