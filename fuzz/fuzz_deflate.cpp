@@ -1,8 +1,9 @@
 // Differential: the deflater against zlib itself. The fuzzed bytes pick a
-// level (1 to 9), how the input is cut into pieces, and a program that
-// spells the input out of literals, runs, short periods and copies from
-// earlier (up to 40,000 bytes back, so that the window slides and zlib's
-// chains reach their limits); the two zlib streams must be the same bytes.
+// level (1 to 9), how the deflater's input is cut into pieces, and a
+// program that spells the input out of literals, runs, short periods and
+// copies from earlier (up to 40,000 bytes back, so that the window slides
+// and zlib's chains reach their limits); the deflater's stream must be the
+// very bytes zlib writes when given the whole input at once.
 #include <zlib.h>
 
 #include <algorithm>
@@ -90,23 +91,12 @@ std::vector<std::size_t> Pieces(std::size_t total, unsigned seed) {
   return pieces;
 }
 
-std::vector<std::uint8_t> WithZlib(const std::vector<std::uint8_t>& input,
-                                   const std::vector<std::size_t>& pieces, int level) {
-  z_stream z{};
-  FUZZ_CHECK(deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK);
-  std::vector<std::uint8_t> out(deflateBound(&z, input.size()) + 64);
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  std::size_t at = 0;
-  for (std::size_t piece : pieces) {
-    z.next_in = const_cast<std::uint8_t*>(input.data() + at);
-    z.avail_in = static_cast<uInt>(piece);
-    FUZZ_CHECK(deflate(&z, Z_NO_FLUSH) == Z_OK && z.avail_in == 0);
-    at += piece;
-  }
-  FUZZ_CHECK(deflate(&z, Z_FINISH) == Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
+std::vector<std::uint8_t> WithZlib(const std::vector<std::uint8_t>& input, int level) {
+  uLongf size = compressBound(static_cast<uLong>(input.size()));
+  std::vector<std::uint8_t> out(size);
+  FUZZ_CHECK(compress2(out.data(), &size, input.data(), static_cast<uLong>(input.size()), level) ==
+             Z_OK);
+  out.resize(size);
   return out;
 }
 
@@ -133,6 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned seed = in.Byte();
   const std::vector<std::uint8_t> input = SpellInput(in);
   const std::vector<std::size_t> pieces = Pieces(input.size(), seed);
-  FUZZ_CHECK(WithDeflater(input, pieces, level) == WithZlib(input, pieces, level));
+  FUZZ_CHECK(WithDeflater(input, pieces, level) == WithZlib(input, level));
   return 0;
 }

@@ -145,14 +145,6 @@ void BlockWriter::StartBlock() {
   symbols_used_ = 0;
 }
 
-bool BlockWriter::Literal(std::uint8_t c) {
-  symbols_[symbols_used_++] = 0;
-  symbols_[symbols_used_++] = 0;
-  symbols_[symbols_used_++] = c;
-  ++literal_tree_[c].freq;
-  return symbols_used_ == symbols_.size();
-}
-
 bool BlockWriter::Match(unsigned distance, unsigned length) {
   const unsigned lc = length - 3;
   symbols_[symbols_used_++] = static_cast<std::uint8_t>(distance);

@@ -46,7 +46,13 @@ class BlockWriter {
   BlockWriter& operator=(const BlockWriter&) = delete;
 
   // Each returns true when the block is full and must be written now.
-  bool Literal(std::uint8_t c);
+  bool Literal(std::uint8_t c) {
+    symbols_[symbols_used_++] = 0;
+    symbols_[symbols_used_++] = 0;
+    symbols_[symbols_used_++] = c;
+    ++literal_tree_[c].freq;
+    return symbols_used_ == symbols_.size();
+  }
   bool Match(unsigned distance, unsigned length);
 
   // Writes the block; `raw` is its input when that is still at hand, else

@@ -14,40 +14,11 @@ static_assert(std::endian::native == std::endian::little,
 
 constexpr std::uint64_t kWindowMask = kWindowSize - 1;
 constexpr unsigned kRunMin = 8;
-// Steps of zlib's own walk tried before the quicker ways in, and how many
-// searches then go straight to those.
-constexpr unsigned kShortWalkSteps = 32;
-constexpr unsigned kLongWalkStreak = 256;
 constexpr unsigned kChainLength[] = {3, 4, 8};
 constexpr std::uint64_t kChainMask[] = {0xFFFFFFull, 0xFFFFFFFFull, ~0ull};
 
-std::uint64_t Load64(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // The chain whose strings share the most bytes, but no more than `length`.
 int ChainFor(unsigned length) { return length >= 8 ? 2 : length >= 4 ? 1 : 0; }
-
-// Equal leading bytes of a and b, at most `max`.
-unsigned CommonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned max) {
-  unsigned n = 0;
-  while (n + 8 <= max) {
-    const std::uint64_t diff = Load64(a + n) ^ Load64(b + n);
-    if (diff != 0) return std::min(max, n + (static_cast<unsigned>(__builtin_ctzll(diff)) >> 3));
-    n += 8;
-  }
-  while (n < max && a[n] == b[n]) ++n;
-  return n;
-}
-
-// Whether the candidate at m could match more than `best` bytes: the
-// string's bytes just up to and at `best` must be the candidate's too.
-bool CouldBeat(const std::uint8_t* scan, const std::uint8_t* m, int best) {
-  if (best < 7) return m[best] == scan[best];
-  return Load64(m + best - 7) == Load64(scan + best - 7);
-}
 
 std::unique_ptr<std::uint32_t[]> Zeros(std::size_t n) {
   return std::make_unique<std::uint32_t[]>(n);
@@ -67,14 +38,19 @@ struct MatchFinder::Search {
 };
 
 MatchFinder::MatchFinder(std::uint64_t origin_span)
-    : origin_span_(std::min(origin_span, kDefaultOriginSpan)),
-      bucket_count_(Zeros(kBuckets)),
-      bucket_last_(Zeros(kBuckets)),
-      number_(Zeros(kWindowSize)),
-      entered_(Zeros(kWindowSize)),
-      runs_(std::make_unique<Run[]>(kRuns)) {
-  for (int c = 0; c < kChains; ++c) chain_[c] = Zeros(kWindowSize);
+    : origin_span_(std::min(origin_span, kDefaultOriginSpan)), bucket_last_(Zeros(kBuckets)) {
+  chain_[0] = Zeros(kWindowSize);
+}
+
+// The tables only numbered searches use, made when the first one starts:
+// streams whose walks all stay short never pay for them.
+void MatchFinder::MakeNumberTables() {
+  bucket_count_ = Zeros(kBuckets);
+  number_ = Zeros(kWindowSize);
+  entered_ = Zeros(kWindowSize);
+  for (int c = 1; c < kChains; ++c) chain_[c] = Zeros(kWindowSize);
   for (int c = 1; c < kChains; ++c) chain_head_[c] = Zeros(std::size_t{1} << kHeadBits);
+  runs_ = std::make_unique<Run[]>(kRuns);
 }
 
 void MatchFinder::SetWindow(const std::uint8_t* window, std::uint64_t base) {
@@ -88,6 +64,7 @@ void MatchFinder::SetWindow(const std::uint8_t* window, std::uint64_t base) {
 void MatchFinder::MoveOrigin() {
   const auto shift = static_cast<std::uint32_t>(base_ - origin_);
   auto move = [shift](Table& table, std::size_t size) {
+    if (!table) return;
     for (std::size_t i = 0; i < size; ++i) table[i] = table[i] > shift ? table[i] - shift : 0;
   };
   move(bucket_last_, kBuckets);
@@ -95,6 +72,29 @@ void MatchFinder::MoveOrigin() {
   for (int c = 0; c < kChains; ++c) move(chain_[c], kWindowSize);
   for (int c = 1; c < kChains; ++c) move(chain_head_[c], std::size_t{1} << kHeadBits);
   origin_ = base_;
+}
+
+// Numbers the entered positions that searches from `cur` on can reach, as
+// they would have been numbered on entry: each bucket's, walked down zlib's
+// chain from its latest, count down from the bucket's count.
+void MatchFinder::NumberFrom(std::uint64_t cur) {
+  if (!number_) MakeNumberTables();
+  const std::uint64_t oldest = std::max(cur > kMaxDistance ? cur - kMaxDistance : 0, base_);
+  for (unsigned bucket = 0; bucket < kBuckets; ++bucket) {
+    std::uint32_t number = bucket_count_[bucket];
+    for (std::uint32_t next = bucket_last_[bucket]; next != 0;) {
+      const std::uint64_t c = Kept(next);
+      if (c < oldest) break;
+      const std::size_t slot = c & kWindowMask;
+      number_[slot] = --number;
+      entered_[slot] = next;
+      next = chain_[0][slot];
+    }
+  }
+  // The prefix chains and the runs start again from there: nothing before
+  // it is in any later search's reach.
+  if (linked_ < oldest) linked_ = run_start_ = oldest;
+  numbered_ = true;
 }
 
 // Links the entered positions before `end` into the 4- and 8-byte chains,
@@ -170,46 +170,18 @@ int MatchFinder::RunWalk(const Search& q, std::uint64_t before, unsigned run_len
   return best;
 }
 
-unsigned MatchFinder::Longest(std::uint64_t cur, unsigned prev_length, unsigned lookahead,
-                              const Effort& effort, std::uint64_t& start) {
+// The search through the prefix chains and the runs, for walks zlib makes long.
+unsigned MatchFinder::LongSearch(std::uint64_t cur, unsigned prev_length, unsigned lookahead,
+                                 const Effort& effort, std::uint64_t& start) {
   Search q;
   q.max_length = std::min(kMaxMatch, lookahead);
-  if (prev_length + 1 > q.max_length) return std::min(prev_length, lookahead);
   q.scan = At(cur);
   q.chain = prev_length >= effort.good_length ? effort.max_chain >> 2 : effort.max_chain;
   q.nice = std::min(effort.nice_length, lookahead);
   q.after = std::max(cur > kMaxDistance ? cur - kMaxDistance : 0, base_);
-
-  if (long_walks_ahead_ == 0) {
-    int best = static_cast<int>(prev_length);
-    std::uint64_t found = start;
-    if (ShortWalk(q, cur, best, found)) {
-      start = found;
-      return std::min(static_cast<unsigned>(best), lookahead);
-    }
-    long_walks_ahead_ = kLongWalkStreak;
-  }
-  --long_walks_ahead_;
   return LongWalk(q, cur, prev_length, lookahead, start);
 }
 
-// zlib's own walk down its chain, the bucket's positions most recent first,
-// for as long as it is short. False when it would take more steps.
-bool MatchFinder::ShortWalk(const Search& q, std::uint64_t cur, int& best,
-                            std::uint64_t& start) const {
-  // The chain's head is in reach: the caller has made sure of that.
-  std::uint32_t next = chain_[0][cur & kWindowMask];
-  unsigned chain = q.chain;
-  for (unsigned steps = 0;; ++steps) {
-    if (steps == kShortWalkSteps) return false;
-    const std::uint64_t c = Kept(next);
-    if (Beats(q, c, best, start) && best >= static_cast<int>(q.nice)) return true;
-    next = chain_[0][c & kWindowMask];
-    if (next == 0 || Kept(next) <= q.after || --chain == 0) return true;
-  }
-}
-
-// The search through the prefix chains and the runs, for walks zlib makes long.
 unsigned MatchFinder::LongWalk(Search& q, std::uint64_t cur, unsigned prev_length,
                                unsigned lookahead, std::uint64_t& start) {
   if (linked_ <= cur) LinkUpTo(cur + 1);

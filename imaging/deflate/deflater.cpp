@@ -86,46 +86,47 @@ void Deflater::SendOutput() {
   bytes.clear();
 }
 
-void Deflater::FillWindow() {
-  const unsigned window_size = 2 * kWindowSize;
-  do {
-    unsigned more = window_size - lookahead_ - strstart_;
-    // Nearly full: the upper half moves down, and what left it is forgotten.
-    if (strstart_ >= kWindowSize + kMaxDistance) {
-      std::memcpy(window_.data(), window_.data() + kWindowSize, kWindowSize - more);
-      strstart_ -= kWindowSize;
-      block_start_ -= static_cast<long>(kWindowSize);
-      base_ += kWindowSize;
-      matches_.SetWindow(window_.data(), base_);
-      more += kWindowSize;
-    }
-    if (avail_in_ == 0) break;
-    const auto n = static_cast<unsigned>(std::min<std::size_t>(avail_in_, more));
-    std::memcpy(window_.data() + strstart_ + lookahead_, next_in_, n);
-    adler_ = static_cast<std::uint32_t>(adler32(adler_, next_in_, n));
-    next_in_ += n;
-    avail_in_ -= n;
-    lookahead_ += n;
-  } while (lookahead_ < kMinLookahead && avail_in_ != 0);
+// Copies what input there is into the window, up to its end.
+void Deflater::Take() {
+  const unsigned room = 2 * kWindowSize - lookahead_ - strstart_;
+  const auto n = static_cast<unsigned>(std::min<std::size_t>(avail_in_, room));
+  if (n == 0) return;
+  std::memcpy(window_.data() + strstart_ + lookahead_, next_in_, n);
+  adler_ = static_cast<std::uint32_t>(adler32(adler_, next_in_, n));
+  next_in_ += n;
+  avail_in_ -= n;
+  lookahead_ += n;
 }
 
-// Reads more input when the lookahead runs short of a longest match and
-// the strings after it: zlib goes on only with that much, or at the end.
+// zlib's fill_window: when the window is nearly full, its upper half moves
+// down and what left it is forgotten; then the input fills it again.
+void Deflater::FillWindow() {
+  if (strstart_ >= kWindowSize + kMaxDistance) {
+    const unsigned more = 2 * kWindowSize - lookahead_ - strstart_;
+    std::memcpy(window_.data(), window_.data() + kWindowSize, kWindowSize - more);
+    strstart_ -= kWindowSize;
+    block_start_ -= static_cast<long>(kWindowSize);
+    base_ += kWindowSize;
+    matches_.SetWindow(window_.data(), base_);
+  }
+  Take();
+}
+
+// zlib given the whole input at once fills the window to its end whenever
+// the lookahead runs short of a longest match and the strings after it, so
+// it slides the window only once it is full to the end or the input has
+// ended. Input that comes in pieces is gathered into the window until one
+// of those holds, so that the window slides where it would with the whole
+// input: where it slides decides which far matches are still in reach.
+// Called when the lookahead is that short.
 Deflater::Input Deflater::Refill(bool finish) {
+  Take();
   if (lookahead_ >= kMinLookahead) return Input::kEnough;
+  const bool window_full = strstart_ + lookahead_ == 2 * kWindowSize;
+  if (!window_full && !finish) return Input::kWait;
   FillWindow();
   if (lookahead_ < kMinLookahead && !finish) return Input::kWait;
   return lookahead_ == 0 ? Input::kEnd : Input::kEnough;
-}
-
-bool Deflater::EnterString() {
-  std::uint64_t head = 0;
-  if (!matches_.Insert(Position(strstart_), head)) return false;
-  return head > base_ && Position(strstart_) - head <= kMaxDistance;
-}
-
-unsigned Deflater::Longest(unsigned prev_length) {
-  return matches_.Longest(Position(strstart_), prev_length, lookahead_, effort_, match_start_);
 }
 
 void Deflater::FlushBlock(bool last) {
@@ -138,7 +139,7 @@ void Deflater::FlushBlock(bool last) {
 // zlib's deflate_fast: each match is taken as found.
 void Deflater::Greedy(bool finish) {
   for (;;) {
-    const Input input = Refill(finish);
+    const Input input = lookahead_ >= kMinLookahead ? Input::kEnough : Refill(finish);
     if (input == Input::kWait) return;
     if (input == Input::kEnd) break;
     const bool head_in_reach = lookahead_ >= kMinMatch && EnterString();
@@ -173,7 +174,7 @@ void Deflater::Greedy(bool finish) {
 // longer one.
 void Deflater::Lazy(bool finish) {
   for (;;) {
-    const Input input = Refill(finish);
+    const Input input = lookahead_ >= kMinLookahead ? Input::kEnough : Refill(finish);
     if (input == Input::kWait) return;
     if (input == Input::kEnd) break;
     const bool head_in_reach = lookahead_ >= kMinMatch && EnterString();

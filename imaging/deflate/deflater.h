@@ -1,7 +1,9 @@
 #pragma once
 // A zlib stream (header, deflate data, Adler-32 trailer) with the very bytes
 // zlib 1.2 writes at compression levels 1 to 9 with a 32 KiB window, memory
-// level 8 and the default strategy, when fed the same pieces of input. Its
+// level 8 and the default strategy when given the whole input at once
+// (compress2), however the input is cut into pieces; memory stays bounded by
+// the window, as the input is gathered only until zlib would go on. Its
 // match finder (deflate_matches.h) reaches zlib's matches faster, which
 // makes level 9 several times quicker on sprite sheets; the parsing, the
 // window and the blocks follow zlib step for step.
@@ -36,16 +38,17 @@ class Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  // Deflates these bytes as zlib's deflate() with Z_NO_FLUSH does when they
-  // are all its input; they need not outlive the call.
+  // Deflates these bytes as the next part of the whole input; they need not
+  // outlive the call.
   void Write(const std::uint8_t* data, std::size_t size);
-  // Ends the stream as deflate() with Z_FINISH does.
+  // Ends the stream as zlib's deflate() with Z_FINISH does.
   void Finish();
 
  private:
   void WriteHeaderOnce();
   enum class Input { kEnough, kWait, kEnd };
   Input Refill(bool finish);
+  void Take();
   void FillWindow();
   void Greedy(bool finish);
   void Lazy(bool finish);
@@ -54,8 +57,14 @@ class Deflater {
   std::uint64_t Position(unsigned at) const { return base_ + at; }
   // Enters the string at strstart; whether the latest earlier string of
   // its bucket is near enough for a search, as zlib's hash head.
-  bool EnterString();
-  unsigned Longest(unsigned prev_length);
+  bool EnterString() {
+    std::uint64_t head = 0;
+    if (!matches_.Insert(Position(strstart_), head)) return false;
+    return head > base_ && Position(strstart_) - head <= deflating::kMaxDistance;
+  }
+  unsigned Longest(unsigned prev_length) {
+    return matches_.Longest(Position(strstart_), prev_length, lookahead_, effort_, match_start_);
+  }
 
   const int level_;
   const deflating::Effort effort_;

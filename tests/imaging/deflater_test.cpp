@@ -1,19 +1,24 @@
-// The deflater writes zlib 1.2's own bytes: every case here is deflated at
-// every level from 1 to 9, fed in pieces of three sizes, and its output
-// checked against the digests of zlib 1.2.13's bytes kept below, on every
-// host; where the host's zlib is a 1.2 too, it is compared with that byte
-// for byte as well (other zlibs, such as zlib-ng or 1.3, may write other
-// bytes). The inputs reach the corners of zlib's behaviour that a faster
-// search could miss: matches at the farthest distance zlib allows, long
-// runs, short periods, lone matches of three, incompressible blocks that
-// are stored, and streams long enough for the window to slide many times.
+// The deflater writes the bytes zlib 1.2 writes when given the whole input
+// at once (compress2, window 15, memory level 8, default strategy), however
+// its own input is cut: every case here is deflated at every level from 1
+// to 9, fed in pieces of three sizes, and its output checked against the
+// digests of zlib 1.2.13's one-shot streams kept below, on every host; where
+// the host's zlib is a 1.2 too, it is compared with that byte for byte as
+// well (other zlibs, such as zlib-ng or 1.3, may write other bytes). The
+// inputs reach the corners of zlib's behaviour that a faster search could
+// miss: matches at the farthest distance zlib allows, long runs, short
+// periods, lone matches of three, incompressible blocks that are stored,
+// streams long enough for the window to slide many times, and input that
+// pauses where the window slides.
 #include "imaging/deflate/deflater.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <ostream>
 #include <stdexcept>
@@ -71,6 +76,20 @@ Bytes LoneTriples() {
   return out;
 }
 
+// Stretches that zlib's walks cross quickly (noise) and slowly (sprite
+// rows, runs), long enough each that the finder changes how it searches.
+Bytes NoiseAndRowsInTurns() {
+  Bytes out;
+  const Bytes rows = SpriteRows(512, 60);
+  for (std::uint32_t turn = 0; turn < 3; ++turn) {
+    const Bytes noise = Noise(90000, 20 + turn);
+    out.insert(out.end(), noise.begin(), noise.end());
+    out.insert(out.end(), rows.begin() + turn * 1000, rows.end());
+    out.insert(out.end(), 5000 + turn * 3000, static_cast<std::uint8_t>(turn));
+  }
+  return out;
+}
+
 Bytes Periods() {
   Bytes out;
   for (int block = 0; block < 300; ++block) {
@@ -81,7 +100,8 @@ Bytes Periods() {
   return out;
 }
 
-Bytes Zlib(const Bytes& input, std::size_t piece, int level) {
+// zlib fed in pieces of `piece` bytes, each with Z_NO_FLUSH, then Z_FINISH.
+Bytes ZlibInPieces(const Bytes& input, std::size_t piece, int level) {
   z_stream z{};
   EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
   Bytes out(deflateBound(&z, input.size()) + 64);
@@ -95,6 +115,16 @@ Bytes Zlib(const Bytes& input, std::size_t piece, int level) {
   EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
   out.resize(z.total_out);
   deflateEnd(&z);
+  return out;
+}
+
+// zlib given the whole input at once.
+Bytes ZlibOneShot(const Bytes& input, int level) {
+  uLongf size = compressBound(static_cast<uLong>(input.size()));
+  Bytes out(size);
+  EXPECT_EQ(compress2(out.data(), &size, input.data(), static_cast<uLong>(input.size()), level),
+            Z_OK);
+  out.resize(size);
   return out;
 }
 
@@ -132,6 +162,7 @@ const std::vector<Case>& Cases() {
       {"a match from the window's first byte", RepeatAtDistance(32768)},
       {"lone matches of three", LoneTriples()},
       {"short periods", Periods()},
+      {"noise and sprite rows in turns", NoiseAndRowsInTurns()},
   };
   return cases;
 }
@@ -143,8 +174,7 @@ std::string Trace(const Case& c, std::size_t piece, int level) {
          std::to_string(level);
 }
 
-// The CRC-32 and length of a case's streams at one level, fed in each of
-// kPieces in turn: one digest of all three.
+// The CRC-32 and length of a stream.
 struct Digest {
   std::uint32_t crc = 0;
   std::size_t length = 0;
@@ -155,141 +185,262 @@ void PrintTo(const Digest& d, std::ostream* os) {
   *os << "{0x" << std::hex << d.crc << std::dec << ", " << d.length << "}";
 }
 
-Digest DigestOf(const Case& c, int level, const Deflater::Options& options = {}) {
-  Digest d;
-  d.crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
-  for (std::size_t piece : kPieces) {
-    const Bytes out = Ours(c.input, piece, level, options);
-    d.crc = static_cast<std::uint32_t>(crc32(d.crc, out.data(), static_cast<uInt>(out.size())));
-    d.length += out.size();
-  }
-  return d;
+Digest DigestOf(const Bytes& stream) {
+  const auto crc = crc32(crc32(0, nullptr, 0), stream.data(), static_cast<uInt>(stream.size()));
+  return {static_cast<std::uint32_t>(crc), stream.size()};
 }
 
-// zlib 1.2.13's streams of each case, levels 1 to 9 (see DigestOf).
+// zlib 1.2.13's one-shot streams of each case, levels 1 to 9.
 const Digest kZlib1213[][9] = {
-    {{0xa5c50434, 24},
-     {0xd8f1fe31, 24},
-     {0xd8f1fe31, 24},
-     {0xd8f1fe31, 24},
-     {0xd8f1fe31, 24},
-     {0x4c41b27d, 24},
-     {0x6b9b36fb, 24},
-     {0x6b9b36fb, 24},
-     {0x6b9b36fb, 24}},  // nothing
-    {{0xc2b71fad, 27},
-     {0x21465b5a, 27},
-     {0x21465b5a, 27},
-     {0x21465b5a, 27},
-     {0x21465b5a, 27},
-     {0xa966c180, 27},
-     {0x47e26284, 27},
-     {0x47e26284, 27},
-     {0x47e26284, 27}},  // one byte
-    {{0xb7fa90a2, 48},
-     {0xbc866d78, 48},
-     {0xbc866d78, 48},
-     {0xbc866d78, 48},
-     {0xbc866d78, 48},
-     {0x18a333bc, 48},
-     {0xf11b4f5c, 48},
-     {0xf11b4f5c, 48},
-     {0xf11b4f5c, 48}},  // a short text
-    {{0xfb477b94, 900303},
-     {0x8d98af08, 900303},
-     {0x8d98af08, 900303},
-     {0xbc6357eb, 900303},
-     {0xbc6357eb, 900303},
-     {0xe5d4e635, 900303},
-     {0x50759898, 900303},
-     {0x50759898, 900303},
-     {0x50759898, 900303}},  // noise, stored
-    {{0xd6b93527, 2688},
-     {0xdf6e256f, 2688},
-     {0xdf6e256f, 2688},
-     {0x1a22f6e4, 651},
-     {0x1a22f6e4, 651},
-     {0x10268aa5, 651},
-     {0x4cbebcf6, 651},
-     {0x4cbebcf6, 651},
-     {0x4cbebcf6, 651}},  // zeros
-    {{0xf1c63d9c, 147144},
-     {0x88dc3b8a, 133590},
-     {0x11d8c88b, 122238},
-     {0x67bd3faf, 105630},
-     {0x88e0fa71, 99312},
-     {0xe4644d4a, 92400},
-     {0xff4a3ef1, 89457},
-     {0x38634df0, 84771},
-     {0x3327bef5, 48096}},  // sprite rows
-    {{0x7f614529, 97707},
-     {0x0b46fe33, 97707},
-     {0x0b46fe33, 97707},
-     {0x8432db99, 97686},
-     {0x8432db99, 97686},
-     {0x5fc3341c, 97686},
-     {0x2feb85be, 97686},
-     {0x2feb85be, 97686},
-     {0x2feb85be, 97686}},  // a match at the farthest distance
-    {{0x980ee67c, 98172},
-     {0xb5e87a90, 98172},
-     {0xb5e87a90, 98172},
-     {0x340575dd, 98172},
-     {0x340575dd, 98172},
-     {0xce6d891e, 98172},
-     {0x0d9a3cb1, 98172},
-     {0x0d9a3cb1, 98172},
-     {0x0d9a3cb1, 98172}},  // a match one byte too far
-    {{0x8db026a8, 98970},
-     {0x350162ed, 98970},
-     {0x350162ed, 98970},
-     {0x297deb63, 98970},
-     {0x297deb63, 98970},
-     {0x0696e5e3, 98970},
-     {0x7c056dff, 98970},
-     {0x7c056dff, 98970},
-     {0x7c056dff, 98970}},  // a match from the window's first byte
-    {{0x8ca6a2d9, 79710},
-     {0xfdac136d, 79686},
-     {0xfdac136d, 79686},
-     {0xaa4a5606, 83271},
-     {0xaa4a5606, 83271},
-     {0xfec8a4c7, 83271},
-     {0x521d3c0d, 83271},
-     {0x521d3c0d, 83271},
-     {0x521d3c0d, 83271}},  // lone matches of three
-    {{0xf587f3e3, 6441},
-     {0xda55cbd8, 6123},
-     {0xda55cbd8, 6123},
-     {0x4e4df63a, 5457},
-     {0x4e4df63a, 5457},
-     {0xcbc41507, 5457},
-     {0x0cc50ea2, 5457},
-     {0x0cc50ea2, 5457},
-     {0x0cc50ea2, 5457}},  // short periods
+    {{0x4d731cc0, 8},
+     {0x98ee859e, 8},
+     {0x98ee859e, 8},
+     {0x98ee859e, 8},
+     {0x98ee859e, 8},
+     {0xc36c0b3c, 8},
+     {0xe4b74b7f, 8},
+     {0xe4b74b7f, 8},
+     {0xe4b74b7f, 8}},  // nothing
+    {{0x2e9f9d6f, 9},
+     {0xa2997c05, 9},
+     {0xa2997c05, 9},
+     {0xa2997c05, 9},
+     {0xa2997c05, 9},
+     {0x9a1a3c4f, 9},
+     {0x75e8f725, 9},
+     {0x75e8f725, 9},
+     {0x75e8f725, 9}},  // one byte
+    {{0x3b55fe9b, 16},
+     {0x67d0ab9a, 16},
+     {0x67d0ab9a, 16},
+     {0x67d0ab9a, 16},
+     {0x67d0ab9a, 16},
+     {0x4b2a91cd, 16},
+     {0xa32b3e42, 16},
+     {0xa32b3e42, 16},
+     {0xa32b3e42, 16}},  // a short text
+    {{0x09de9677, 300101},
+     {0xc238488e, 300101},
+     {0xc238488e, 300101},
+     {0x3ea86453, 300101},
+     {0x3ea86453, 300101},
+     {0x1ef8abfc, 300101},
+     {0x9d12e384, 300101},
+     {0x9d12e384, 300101},
+     {0x9d12e384, 300101}},  // noise, stored
+    {{0x571519e4, 896},
+     {0x79211ab2, 896},
+     {0x79211ab2, 896},
+     {0x3f8c7db8, 217},
+     {0x3f8c7db8, 217},
+     {0x26d5dba9, 217},
+     {0x595ffa02, 217},
+     {0x595ffa02, 217},
+     {0x595ffa02, 217}},  // zeros
+    {{0x8c688fa8, 49048},
+     {0x70f0e712, 44530},
+     {0xddb1b609, 40746},
+     {0x9b7a53aa, 35210},
+     {0xc82c575f, 33104},
+     {0xbbfed4af, 30800},
+     {0x90fec658, 29819},
+     {0xd8d7698c, 28257},
+     {0xfe4e8e41, 16032}},  // sprite rows
+    {{0xce0a7070, 32569},
+     {0xc8bae06e, 32569},
+     {0xc8bae06e, 32569},
+     {0xc0cca760, 32562},
+     {0xc0cca760, 32562},
+     {0xd0d88fc8, 32562},
+     {0x0b37bd8c, 32562},
+     {0x0b37bd8c, 32562},
+     {0x0b37bd8c, 32562}},  // a match at the farthest distance
+    {{0x4e5c040c, 32724},
+     {0x5ba53239, 32724},
+     {0x5ba53239, 32724},
+     {0xd7542919, 32724},
+     {0xd7542919, 32724},
+     {0x2eb89ec7, 32724},
+     {0x7a064384, 32724},
+     {0x7a064384, 32724},
+     {0x7a064384, 32724}},  // a match one byte too far
+    {{0x16138d61, 32990},
+     {0xc5223cdf, 32990},
+     {0xc5223cdf, 32990},
+     {0x8019dbb5, 32990},
+     {0x8019dbb5, 32990},
+     {0x63157a8b, 32990},
+     {0xf94b91f1, 32990},
+     {0xf94b91f1, 32990},
+     {0xf94b91f1, 32990}},  // a match from the window's first byte
+    {{0xe918bc4b, 26570},
+     {0x87ed55f5, 26562},
+     {0x87ed55f5, 26562},
+     {0x41fbe6c4, 27757},
+     {0x41fbe6c4, 27757},
+     {0x17dab291, 27757},
+     {0x34ef764b, 27757},
+     {0x34ef764b, 27757},
+     {0x34ef764b, 27757}},  // lone matches of three
+    {{0x89904b4a, 2147},
+     {0xf0ca7cf5, 2041},
+     {0xf0ca7cf5, 2041},
+     {0x651ea156, 1819},
+     {0x651ea156, 1819},
+     {0xf11e1d25, 1819},
+     {0xd6af8662, 1819},
+     {0xd6af8662, 1819},
+     {0xd6af8662, 1819}},  // short periods
+    {{0xaa24f726, 309498},
+     {0x7a259c3f, 305384},
+     {0xd9235d2c, 301331},
+     {0xc74253d3, 298324},
+     {0x31f7c653, 296373},
+     {0xe5bb64e6, 295222},
+     {0xac84f927, 294692},
+     {0xd6430cd7, 282935},
+     {0x23b8fd9a, 282809}},  // noise and sprite rows in turns
 };
 
-TEST(Deflater, WritesZlib12sBytesAtEveryLevel) {
+TEST(Deflater, WritesZlib12sOneShotBytesAtEveryLevel) {
   ASSERT_EQ(std::size(kZlib1213), Cases().size());
   for (std::size_t i = 0; i < Cases().size(); ++i) {
-    for (int level = Deflater::kMinLevel; level <= Deflater::kMaxLevel; ++level) {
-      SCOPED_TRACE(std::string(Cases()[i].name) + ", level " + std::to_string(level));
-      EXPECT_EQ(DigestOf(Cases()[i], level), kZlib1213[i][level - 1]);
+    for (std::size_t piece : kPieces) {
+      for (int level = Deflater::kMinLevel; level <= Deflater::kMaxLevel; ++level) {
+        SCOPED_TRACE(Trace(Cases()[i], piece, level));
+        EXPECT_EQ(DigestOf(Ours(Cases()[i].input, piece, level)), kZlib1213[i][level - 1]);
+      }
     }
   }
 }
 
-TEST(Deflater, WritesTheHostZlibsBytesWhereItIsA12) {
-  const std::string version = zlibVersion();
-  if (version.rfind("1.2.", 0) != 0) {
-    GTEST_SKIP() << "the host's zlib is " << version
-                 << ", whose bytes may differ from zlib 1.2's; the kept digests stand for it";
+// Compares with the host's zlib, where it is a 1.2.
+class DeflaterAgainstZlib : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string version = zlibVersion();
+    if (version.rfind("1.2.", 0) != 0) {
+      GTEST_SKIP() << "the host's zlib is " << version
+                   << ", whose bytes may differ from zlib 1.2's; the kept digests stand for it";
+    }
   }
+};
+
+TEST_F(DeflaterAgainstZlib, WritesTheHostZlibsOneShotBytesWhereItIsA12) {
   for (const Case& c : Cases()) {
-    for (std::size_t piece : kPieces) {
-      for (int level = Deflater::kMinLevel; level <= Deflater::kMaxLevel; ++level) {
+    for (int level = Deflater::kMinLevel; level <= Deflater::kMaxLevel; ++level) {
+      const Bytes one_shot = ZlibOneShot(c.input, level);
+      for (std::size_t piece : kPieces) {
         SCOPED_TRACE(Trace(c, piece, level));
-        EXPECT_EQ(Ours(c.input, piece, level), Zlib(c.input, piece, level));
+        EXPECT_EQ(Ours(c.input, piece, level), one_shot);
+      }
+    }
+  }
+}
+
+// The Sub-filtered rows of a dance sheet: 300 lines of eight 8 x 1 cells
+// taken from a sheet of eleven, 257 bytes a row. One string at the end of
+// the row that ends past 64 KiB repeats exactly 32,506 bytes back, the
+// farthest zlib looks, and nowhere nearer: zlib finds it when it has the
+// whole input and misses it when the input stops just after it, because
+// the window then slides one byte earlier.
+Bytes DanceRowsWithAFarMatch() {
+  constexpr int kCells = 11, kSlots = 8, kLines = 300;
+  constexpr int kBefore = 0, kAfter = 1, kFar = 10;  // cells kBefore, kAfter meet once
+  std::array<std::array<std::uint8_t, 32>, kCells> cells{};
+  for (int c = 0; c < kCells; ++c) {
+    for (int i = 0; i < 32; ++i) {
+      cells[c][i] =
+          static_cast<std::uint8_t>(testing::BitMix(static_cast<std::uint32_t>(c * 32 + i)));
+    }
+  }
+  // The last pixel of cell kFar steps from the one before it as the first
+  // pixel of kAfter steps from the last of kBefore.
+  for (int k = 0; k < 4; ++k) {
+    cells[kFar][28 + k] =
+        static_cast<std::uint8_t>(cells[kFar][24 + k] + cells[kAfter][k] - cells[kBefore][28 + k]);
+  }
+  Bytes rows;
+  std::uint32_t state = 1;
+  for (int line = 0; line < kLines; ++line) {
+    std::array<int, kSlots> slots{};
+    for (int i = 0; i < kSlots; ++i) {
+      do {
+        slots[i] = static_cast<int>(testing::BitMix(state++) % (kCells - 1));
+      } while (i > 0 && slots[i - 1] == kBefore && slots[i] == kAfter);
+    }
+    if (line == 127) slots[3] = kBefore, slots[4] = kAfter, slots[5] = 2;
+    if (line == 253) slots[7] = kFar;
+    rows.push_back(1);
+    std::array<std::uint8_t, 4> left{};
+    for (int cell : slots) {
+      for (int i = 0; i < 32; ++i) {
+        rows.push_back(static_cast<std::uint8_t>(cells[cell][i] - left[i % 4]));
+        left[i % 4] = cells[cell][i];
+      }
+    }
+  }
+  return rows;
+}
+
+TEST_F(DeflaterAgainstZlib, DanceRowsFedRowByRowGiveZlibsOneShotStream) {
+  const Bytes rows = DanceRowsWithAFarMatch();
+  ASSERT_EQ(rows.size(), 300u * 257u);
+  const Bytes one_shot = ZlibOneShot(rows, 9);
+  // The case is one where zlib's bytes depend on how its input is cut.
+  ASSERT_NE(ZlibInPieces(rows, 257, 9), one_shot);
+  EXPECT_EQ(Ours(rows, 257, 9), one_shot);
+}
+
+// Noise of `size` bytes in which the 200 bytes at each of `at` repeat the
+// ones exactly 32,506 bytes before them.
+Bytes NoiseWithFarRepeats(std::size_t size, std::initializer_list<std::size_t> at) {
+  Bytes out = Noise(size, 11);
+  for (std::size_t p : at) {
+    for (std::size_t i = 0; i < 200 && p + i < size; ++i) out[p + i] = out[p + i - 32506];
+  }
+  return out;
+}
+
+// Where the window slides, each cut of the input that zlib would see.
+TEST_F(DeflaterAgainstZlib, SlidesTheWindowWhereZlibWithTheWholeInputDoes) {
+  constexpr std::size_t kSlide = 65274;  // the window's first slide, the second 32 KiB on
+  struct SlideCase {
+    const char* name;
+    Bytes input;
+    std::vector<std::size_t> pieces;
+  };
+  const std::vector<SlideCase> cases = {
+      {"a far match at the first slide",
+       NoiseWithFarRepeats(70000, {kSlide}),
+       {1, 257, 1000, kSlide, kSlide + 1, kSlide + 4, kSlide + 261, kSlide + 262, 65536}},
+      {"a far match at the second slide",
+       NoiseWithFarRepeats(110000, {kSlide + 32768}),
+       {257, 4096, kSlide + 32768 + 4, 98304, 32768}},
+      {"far matches at the first three slides",
+       NoiseWithFarRepeats(140000, {kSlide, kSlide + 32768, kSlide + 65536}),
+       {3, 257, 8191, 32768, 65536, 65537}},
+      {"input that ends just after a far match",
+       NoiseWithFarRepeats(kSlide + 4, {kSlide}),
+       {257, 1000, kSlide}},
+      {"input that ends a longest match after a far match",
+       NoiseWithFarRepeats(kSlide + 262, {kSlide}),
+       {257, kSlide + 4, kSlide + 261}},
+      {"64 KiB of zeros and noise",
+       [] {
+         Bytes b = Noise(65536, 3);
+         std::fill(b.begin() + 32768, b.begin() + 40000, std::uint8_t{0});
+         return b;
+       }(),
+       {257, 32768, 65535}},
+  };
+  for (const SlideCase& c : cases) {
+    for (int level : {1, 4, 6, 9}) {
+      const Bytes one_shot = ZlibOneShot(c.input, level);
+      for (std::size_t piece : c.pieces) {
+        SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece) + ", level " +
+                     std::to_string(level));
+        EXPECT_EQ(Ours(c.input, piece, level), one_shot);
       }
     }
   }
@@ -304,9 +455,10 @@ TEST(Deflater, MovingTheOriginChangesNoByte) {
     options.origin_span = span;
     for (const Case& c : Cases()) {
       for (int level : {1, 6, 9}) {
-        SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(level) + ", span " +
-                     std::to_string(span));
-        EXPECT_EQ(DigestOf(c, level, options), DigestOf(c, level));
+        for (std::size_t piece : kPieces) {
+          SCOPED_TRACE(Trace(c, piece, level) + ", span " + std::to_string(span));
+          EXPECT_EQ(Ours(c.input, piece, level, options), Ours(c.input, piece, level));
+        }
       }
     }
   }
