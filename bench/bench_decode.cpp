@@ -15,7 +15,7 @@
 // Ratio/<sheet>/<level>/<memory> decodes with ours and libpng in turns, each
 // to its own row layout, and reports the median times of the rounds and
 // `ratio` = median ours / median libpng (target <= 0.5 on every sheet), with
-// `cpu_ratio` the same for the thread's CPU time, which other processes
+// `cpu_ratio` the same for the process's CPU time (every thread), which other processes
 // disturb less. Memory "warm": the rows land in heap memory the process has
 // already touched; "cold": every decode gets fresh pages from the system, so
 // its page faults count. PeakMemory/<sheet> reports the peak resident growth
@@ -361,9 +361,10 @@ void UseMemory(bool warm) {
   }
 }
 
-double ThreadCpuSeconds() {
+// Every thread's, the decoder's helpers among them.
+double CpuSeconds() {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -373,9 +374,9 @@ struct Took {
 };
 Took Time(const std::function<void()>& work) {
   const auto t0 = std::chrono::steady_clock::now();
-  const double c0 = ThreadCpuSeconds();
+  const double c0 = CpuSeconds();
   work();
-  const double c1 = ThreadCpuSeconds();
+  const double c1 = CpuSeconds();
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), c1 - c0};
 }
 

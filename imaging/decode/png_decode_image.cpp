@@ -105,7 +105,10 @@ void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
     inflated_end_ += r.written;
     left_to_inflate_ -= r.written;
     TakeRows();
-    if (complete_) return;
+    if (complete_) {
+      inflater_.Finish();
+      return;
+    }
     if (r.ended) throw Failure(png_messages::kMissingImageParts);
     if (r.needs_input) return;
   }
