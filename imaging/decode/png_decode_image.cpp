@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/failure.h"
@@ -21,6 +23,10 @@ static_assert(kPad >= kMaxFilterBpp);
 // Each inflate offers about this much room: large blocks keep the inflater
 // in its fast loops, and stay in the processor's cache until unfiltered.
 constexpr std::size_t kInflateBlock = 256 * 1024;
+
+// Pictures whose rows take at least this much have their pages backed ahead
+// of the writes on a thread of their own.
+constexpr std::size_t kLeastBytesBackedAhead = std::size_t{16} << 20;
 
 struct Pass {
   std::uint32_t x0, y0, dx, dy;
@@ -72,6 +78,27 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
   prev_ = rows_.get() + row_buffer;
   next_ = rows_.get() + 2 * row_buffer;
   StartPass(first_pass);
+  BackRowsAhead();
+}
+
+void ImageDataDecoder::BackRowsAhead() {
+  // Rows written front to back only: an interlaced image's first passes
+  // reach every part of the picture at once.
+  const std::size_t colour_bytes = picture_.colour_stride;
+  const std::size_t alpha_bytes =
+      picture_.alpha.empty() ? 0 : static_cast<std::size_t>(picture_.width);
+  const auto rows = static_cast<std::uint32_t>(picture_.height);
+  if (picture_.interlaced || (colour_bytes + alpha_bytes) * rows < kLeastBytesBackedAhead ||
+      std::thread::hardware_concurrency() < 2) {
+    return;
+  }
+  try {
+    pages_ahead_ = std::make_unique<RowPagesAhead>(
+        picture_.colour.data(), colour_bytes, alpha_bytes == 0 ? nullptr : picture_.alpha.data(),
+        alpha_bytes, rows);
+  } catch (const std::system_error&) {
+    // No thread to be had: the writes back the pages.
+  }
 }
 
 void ImageDataDecoder::StartPass(int pass) {
@@ -178,6 +205,8 @@ void ImageDataDecoder::EmitRow() {
                             ? nullptr
                             : picture_.alpha.data() + y * static_cast<std::size_t>(picture_.width);
   writer_(row_ + kPad, pass_width_, p.x0, p.dx, colour, alpha, picture_.gamma.data());
+  // The row is complete in the picture.
+  if (pages_ahead_) pages_ahead_->Written(static_cast<std::uint32_t>(y + 1));
 
   std::swap(row_, prev_);
   if (++pass_row_ == pass_height_) {

@@ -9,6 +9,7 @@
 
 #include "imaging/decode/png_decode_rows.h"
 #include "imaging/decode/png_inflater.h"
+#include "imaging/decode/row_pages_ahead.h"
 #include "imaging/picture.h"
 
 namespace velmora::png_decode {
@@ -36,6 +37,8 @@ class ImageDataDecoder {
   void Flush() noexcept;
 
  private:
+  // Starts backing the rows' pages ahead of the writes, for a large plain image.
+  void BackRowsAhead();
   // Moves on to the next pass holding pixels; sets complete_ after the last.
   void StartPass(int pass);
   // Turns the whole rows at the front of the inflated bytes into picture
@@ -78,6 +81,9 @@ class ImageDataDecoder {
   std::uint32_t pass_row_ = 0;
   std::size_t row_bytes_ = 0;  // of the current pass, without the filter byte
   bool complete_ = false;
+
+  // A large plain image's rows backed ahead of the writes; null for others.
+  std::unique_ptr<RowPagesAhead> pages_ahead_;
 };
 
 }  // namespace velmora::png_decode
