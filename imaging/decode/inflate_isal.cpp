@@ -28,7 +28,7 @@ namespace {
 
 // Data this long is walked where it is given: a thread would cost more than
 // the walk.
-constexpr std::size_t kWalkedHere = 256 * 1024;
+constexpr std::size_t kWalkedHere = 64 * 1024;
 
 class IsalInflate final : public RawInflate {
  public:

@@ -46,7 +46,39 @@ std::unique_ptr<std::uint8_t[]> ZeroedBytes(std::size_t size) {
   return bytes;
 }
 
+// The inflate buffer of the last decode on this thread, kept for the next
+// one: its pages are then touched already. Only buffers up to
+// kMostScratchKept are kept.
+constexpr std::size_t kMostScratchKept = std::size_t{1} << 20;
+struct KeptScratch {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+};
+thread_local KeptScratch kept_scratch;
+
+// At least `size` bytes, not zeroed: inflated bytes are written before they
+// are read, and what the vector unfilters read past a row's end only lands
+// past the row's end. The out-of-memory failure where there is no memory.
+std::unique_ptr<std::uint8_t[]> ScratchBytes(std::size_t size, std::size_t& got) {
+  if (kept_scratch.size >= size) {
+    got = kept_scratch.size;
+    kept_scratch.size = 0;
+    return std::move(kept_scratch.bytes);
+  }
+  std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
+  if (!bytes) throw Failure(png_messages::kOutOfMemory);
+  got = size;
+  return bytes;
+}
+
 }  // namespace
+
+ImageDataDecoder::~ImageDataDecoder() {
+  if (inflated_size_ <= kMostScratchKept && inflated_size_ > kept_scratch.size) {
+    kept_scratch.bytes = std::move(inflated_);
+    kept_scratch.size = inflated_size_;
+  }
+}
 
 ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
     : picture_(picture), inflater_(library) {
@@ -71,7 +103,7 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
   // Room for a row of the widest pass, the whole width.
   const std::size_t widest = PngRowBytes(width, bits_per_pixel_);
   inflated_room_ = CheckedAdd(CheckedAdd(widest, 1), kInflateBlock);
-  inflated_ = ZeroedBytes(CheckedAdd(inflated_room_, kRowSlack));
+  inflated_ = ScratchBytes(CheckedAdd(inflated_room_, kRowSlack), inflated_size_);
   const std::size_t row_buffer = CheckedAdd(CheckedAdd(widest, kPad), kRowSlack);
   rows_ = ZeroedBytes(CheckedMul(row_buffer, 3));
   row_ = rows_.get();

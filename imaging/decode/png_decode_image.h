@@ -18,6 +18,8 @@ class ImageDataDecoder {
  public:
   // `picture` has its header set and its rows allocated (all zero).
   explicit ImageDataDecoder(Picture& picture, InflateLibrary library = ProgramInflater());
+  // Keeps the inflate buffer for the thread's next decode.
+  ~ImageDataDecoder();
   ImageDataDecoder(const ImageDataDecoder&) = delete;
   ImageDataDecoder& operator=(const ImageDataDecoder&) = delete;
 
@@ -63,6 +65,7 @@ class ImageDataDecoder {
   // room for the widest row and a whole inflate beside it.
   std::unique_ptr<std::uint8_t[]> inflated_;
   std::size_t inflated_room_ = 0;
+  std::size_t inflated_size_ = 0;  // of the whole buffer, the slack after the room included
   std::size_t inflated_end_ = 0;
   // Bytes of image data (filter bytes and rows of every pass) not yet inflated.
   std::uint64_t left_to_inflate_ = 0;
