@@ -194,6 +194,36 @@ void WriteGreyAlpha16(const std::uint8_t* src, std::uint32_t count, std::uint32_
   WritePortably<ColourType::kGreyAlpha, 16>(src, count, i, x0, dx, colour, alpha, gamma);
 }
 
+// 2-bit samples widened to 4-bit indices (times SCALE: 5 for grey levels,
+// 1 for palette indices): each half byte of two samples becomes one byte of
+// two indices by a table shuffle, 64 samples at a time.
+template <unsigned SCALE>
+__attribute__((target("ssse3"))) void WriteWidened2(const std::uint8_t* src, std::uint32_t count,
+                                                    std::uint32_t x0, std::uint32_t dx,
+                                                    std::uint8_t* colour, std::uint8_t* alpha,
+                                                    const std::uint8_t* gamma) {
+  std::uint32_t i = 0;
+  if (WholeRow(x0, dx)) {
+    alignas(16) std::uint8_t pairs[16];
+    for (unsigned n = 0; n < 16; ++n) {
+      pairs[n] = static_cast<std::uint8_t>(((n >> 2) * SCALE) << 4 | (n & 3) * SCALE);
+    }
+    const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    for (; i + 64 <= count; i += 64) {
+      const __m128i in = Load16(src + i / 4);
+      const __m128i first = _mm_shuffle_epi8(table, _mm_and_si128(_mm_srli_epi16(in, 4), nibble));
+      const __m128i second = _mm_shuffle_epi8(table, _mm_and_si128(in, nibble));
+      Store16(colour + i / 2, _mm_unpacklo_epi8(first, second));
+      Store16(colour + i / 2 + 16, _mm_unpackhi_epi8(first, second));
+    }
+  }
+  constexpr ColourType kType = SCALE == 1 ? ColourType::kPalette : ColourType::kGrey;
+  if (i < count) {
+    PortableRowWriterFor(kType, 2)(src + i / 4, count - i, x0 + i * dx, dx, colour, alpha, gamma);
+  }
+}
+
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
@@ -308,6 +338,31 @@ void WriteGreyAlpha16(const std::uint8_t* src, std::uint32_t count, std::uint32_
   }
   WritePortably<ColourType::kGreyAlpha, 16>(src, count, i, x0, dx, colour, alpha, gamma);
 }
+// 2-bit samples widened to 4-bit indices (times SCALE): each half byte of
+// two samples becomes one byte of two indices by a table lookup, 64 samples
+// at a time.
+template <unsigned SCALE>
+void WriteWidened2(const std::uint8_t* src, std::uint32_t count, std::uint32_t x0, std::uint32_t dx,
+                   std::uint8_t* colour, std::uint8_t* alpha, const std::uint8_t* gamma) {
+  std::uint32_t i = 0;
+  if (WholeRow(x0, dx)) {
+    std::uint8_t pairs[16];
+    for (unsigned n = 0; n < 16; ++n) {
+      pairs[n] = static_cast<std::uint8_t>(((n >> 2) * SCALE) << 4 | (n & 3) * SCALE);
+    }
+    const uint8x16_t table = vld1q_u8(pairs);
+    for (; i + 64 <= count; i += 64) {
+      const uint8x16_t in = vld1q_u8(src + i / 4);
+      const uint8x16x2_t out = {
+          {vqtbl1q_u8(table, vshrq_n_u8(in, 4)), vqtbl1q_u8(table, vandq_u8(in, vdupq_n_u8(15)))}};
+      vst2q_u8(colour + i / 2, out);
+    }
+  }
+  constexpr ColourType kType = SCALE == 1 ? ColourType::kPalette : ColourType::kGrey;
+  if (i < count) {
+    PortableRowWriterFor(kType, 2)(src + i / 4, count - i, x0 + i * dx, dx, colour, alpha, gamma);
+  }
+}
 #endif  // VELMORA_ARM_NEON
 
 }  // namespace
@@ -321,6 +376,7 @@ RowWriter VectorRowWriterFor(ColourType type, int bit_depth, bool identity_gamma
 #endif
   switch (type) {
     case ColourType::kGrey:
+      if (bit_depth == 2 && ssse3) return WriteWidened2<5>;
       return bit_depth == 16 ? WriteGrey16 : nullptr;
     case ColourType::kGreyAlpha:
       return bit_depth == 16 ? WriteGreyAlpha16 : WriteGreyAlpha8;
@@ -332,7 +388,7 @@ RowWriter VectorRowWriterFor(ColourType type, int bit_depth, bool identity_gamma
       if (!identity_gamma || !ssse3) return nullptr;
       return bit_depth == 16 ? WriteRgba16 : WriteRgba8;
     case ColourType::kPalette:
-      return nullptr;
+      return bit_depth == 2 && ssse3 ? WriteWidened2<1> : nullptr;
   }
   return nullptr;
 #else

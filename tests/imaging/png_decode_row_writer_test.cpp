@@ -49,7 +49,7 @@ TEST(RowWriters, MatchThePortableWritersOnEveryKindAndWidth) {
     const png_decode::RowWriter fast = png_decode::RowWriterFor(kind.type, kind.depth, true);
     const png_decode::RowWriter portable = png_decode::PortableRowWriterFor(kind.type, kind.depth);
     const int bits = PngBitsPerPixel(static_cast<int>(kind.type), kind.depth);
-    for (std::uint32_t width = 1; width <= 80; ++width) {
+    for (std::uint32_t width = 1; width <= 150; ++width) {
       // The unfiltered row with the slack the decoder's rows have after them.
       Bytes src(PngRowBytes(width, bits) + 16);
       for (std::uint8_t& b : src) b = static_cast<std::uint8_t>(rng());
