@@ -13,4 +13,9 @@ void* AllocateZeroedPages(std::size_t size, bool scattered, int& error) noexcept
 // Gives back a block of AllocateZeroedPages; null is ignored.
 void FreeZeroedPages(void* block) noexcept;
 
+// Asks the system to give the whole pages within [start, start + size) their
+// memory now, in one call, where their first writes would take one fault
+// each. Only advice: where the system cannot, the first writes do it.
+void BackPagesNow(void* start, std::size_t size) noexcept;
+
 }  // namespace velmora

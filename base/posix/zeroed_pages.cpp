@@ -48,4 +48,17 @@ void* AllocateZeroedPages(std::size_t size, bool scattered, int& error) noexcept
 
 void FreeZeroedPages(void* block) noexcept { std::free(block); }
 
+void BackPagesNow(void* start, std::size_t size) noexcept {
+#ifdef __linux__
+  // Linux 5.14 and later; older kernels refuse the advice, which is harmless.
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  AdvisePages(start, size, page, MADV_POPULATE_WRITE);
+#else
+  (void)start, (void)size;
+#endif
+}
+
 }  // namespace velmora

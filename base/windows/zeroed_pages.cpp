@@ -14,6 +14,10 @@ void* AllocateZeroedPages(std::size_t size, bool /*scattered*/, int& error) noex
   return block;
 }
 
+// Windows has no call that backs committed pages ahead of their first
+// writes; they are backed as they are written.
+void BackPagesNow(void* /*start*/, std::size_t /*size*/) noexcept {}
+
 void FreeZeroedPages(void* block) noexcept {
   if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
 }

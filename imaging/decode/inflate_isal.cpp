@@ -5,13 +5,19 @@
 // before it checks the match's distance), so none of the call's bytes count.
 // It inflates blocks whose codes do not fill their code space, which zlib
 // refuses: every piece is walked by DeflateCodeCheck too, and what that
-// finds is a fault as well.
+// finds is a fault as well. The first pieces are walked as they are given;
+// past kWalkedHere bytes the walk goes on on a thread of its own beside the
+// inflate, and the image is complete only once it has walked every piece.
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "base/failure.h"
+#include "imaging/decode/code_check_thread.h"
 #include "imaging/decode/deflate_code_check.h"
 #include "imaging/decode/raw_inflate.h"
 #include "imaging/png_messages.h"
@@ -19,6 +25,10 @@
 namespace velmora::png_decode {
 
 namespace {
+
+// Data this long is walked where it is given: a thread would cost more than
+// the walk.
+constexpr std::size_t kWalkedHere = 64 * 1024;
 
 class IsalInflate final : public RawInflate {
  public:
@@ -30,12 +40,31 @@ class IsalInflate final : public RawInflate {
   void Input(std::span<const std::uint8_t> piece) override {
     state_.next_in = const_cast<std::uint8_t*>(piece.data());
     state_.avail_in = static_cast<std::uint32_t>(piece.size());
-    if (!check_.Walk(piece)) refused_ = true;
+    if (refused_) return;
+    given_ += piece.size();
+    if (!thread_ && given_ > kWalkedHere && std::thread::hardware_concurrency() >= 2) {
+      try {
+        thread_ = std::make_unique<CodeCheckThread>(check_);
+      } catch (const std::system_error&) {
+        // No thread to be had: the walk goes on here.
+      }
+    }
+    if (thread_) {
+      thread_->Walk(piece);
+    } else if (!check_->Walk(piece)) {
+      refused_ = true;
+    }
+  }
+
+  int Finish() override {
+    if (!refused_ && thread_ && !thread_->Verdict()) refused_ = true;
+    return refused_ ? Z_DATA_ERROR : 0;
   }
 
   Step Inflate(std::span<std::uint8_t> out) override {
     Step step;
-    if (refused_) {
+    if (refused_ || (thread_ && thread_->RefusedSoFar())) {
+      refused_ = true;
       step.error = Z_DATA_ERROR;
       return step;
     }
@@ -66,8 +95,10 @@ class IsalInflate final : public RawInflate {
 
  private:
   inflate_state state_{};
-  DeflateCodeCheck check_;
-  bool refused_ = false;  // the data holds what zlib refuses
+  std::unique_ptr<DeflateCodeCheck> check_ = std::make_unique<DeflateCodeCheck>();
+  std::unique_ptr<CodeCheckThread> thread_;  // the walk, once the data is large
+  std::size_t given_ = 0;                    // bytes of data given
+  bool refused_ = false;                     // the data holds what zlib refuses
 };
 
 }  // namespace

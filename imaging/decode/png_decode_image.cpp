@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/failure.h"
@@ -22,6 +24,10 @@ static_assert(kPad >= kMaxFilterBpp);
 // in its fast loops, and stay in the processor's cache until unfiltered.
 constexpr std::size_t kInflateBlock = 256 * 1024;
 
+// Pictures whose rows take at least this much have their pages backed ahead
+// of the writes on a thread of their own.
+constexpr std::size_t kLeastBytesBackedAhead = std::size_t{16} << 20;
+
 struct Pass {
   std::uint32_t x0, y0, dx, dy;
 };
@@ -40,7 +46,39 @@ std::unique_ptr<std::uint8_t[]> ZeroedBytes(std::size_t size) {
   return bytes;
 }
 
+// The inflate buffer of the last decode on this thread, kept for the next
+// one: its pages are then touched already. Only buffers up to
+// kMostScratchKept are kept.
+constexpr std::size_t kMostScratchKept = std::size_t{1} << 20;
+struct KeptScratch {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+};
+thread_local KeptScratch kept_scratch;
+
+// At least `size` bytes, not zeroed: inflated bytes are written before they
+// are read, and what the vector unfilters read past a row's end only lands
+// past the row's end. The out-of-memory failure where there is no memory.
+std::unique_ptr<std::uint8_t[]> ScratchBytes(std::size_t size, std::size_t& got) {
+  if (kept_scratch.size >= size) {
+    got = kept_scratch.size;
+    kept_scratch.size = 0;
+    return std::move(kept_scratch.bytes);
+  }
+  std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
+  if (!bytes) throw Failure(png_messages::kOutOfMemory);
+  got = size;
+  return bytes;
+}
+
 }  // namespace
+
+ImageDataDecoder::~ImageDataDecoder() {
+  if (inflated_size_ <= kMostScratchKept && inflated_size_ > kept_scratch.size) {
+    kept_scratch.bytes = std::move(inflated_);
+    kept_scratch.size = inflated_size_;
+  }
+}
 
 ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
     : picture_(picture), inflater_(library) {
@@ -65,13 +103,34 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
   // Room for a row of the widest pass, the whole width.
   const std::size_t widest = PngRowBytes(width, bits_per_pixel_);
   inflated_room_ = CheckedAdd(CheckedAdd(widest, 1), kInflateBlock);
-  inflated_ = ZeroedBytes(CheckedAdd(inflated_room_, kRowSlack));
+  inflated_ = ScratchBytes(CheckedAdd(inflated_room_, kRowSlack), inflated_size_);
   const std::size_t row_buffer = CheckedAdd(CheckedAdd(widest, kPad), kRowSlack);
   rows_ = ZeroedBytes(CheckedMul(row_buffer, 3));
   row_ = rows_.get();
   prev_ = rows_.get() + row_buffer;
   next_ = rows_.get() + 2 * row_buffer;
   StartPass(first_pass);
+  BackRowsAhead();
+}
+
+void ImageDataDecoder::BackRowsAhead() {
+  // Rows written front to back only: an interlaced image's first passes
+  // reach every part of the picture at once.
+  const std::size_t colour_bytes = picture_.colour_stride;
+  const std::size_t alpha_bytes =
+      picture_.alpha.empty() ? 0 : static_cast<std::size_t>(picture_.width);
+  const auto rows = static_cast<std::uint32_t>(picture_.height);
+  if (picture_.interlaced || (colour_bytes + alpha_bytes) * rows < kLeastBytesBackedAhead ||
+      std::thread::hardware_concurrency() < 2) {
+    return;
+  }
+  try {
+    pages_ahead_ = std::make_unique<RowPagesAhead>(
+        picture_.colour.data(), colour_bytes, alpha_bytes == 0 ? nullptr : picture_.alpha.data(),
+        alpha_bytes, rows);
+  } catch (const std::system_error&) {
+    // No thread to be had: the writes back the pages.
+  }
 }
 
 void ImageDataDecoder::StartPass(int pass) {
@@ -105,7 +164,10 @@ void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
     inflated_end_ += r.written;
     left_to_inflate_ -= r.written;
     TakeRows();
-    if (complete_) return;
+    if (complete_) {
+      inflater_.Finish();
+      return;
+    }
     if (r.ended) throw Failure(png_messages::kMissingImageParts);
     if (r.needs_input) return;
   }
@@ -175,6 +237,8 @@ void ImageDataDecoder::EmitRow() {
                             ? nullptr
                             : picture_.alpha.data() + y * static_cast<std::size_t>(picture_.width);
   writer_(row_ + kPad, pass_width_, p.x0, p.dx, colour, alpha, picture_.gamma.data());
+  // The row is complete in the picture.
+  if (pages_ahead_) pages_ahead_->Written(static_cast<std::uint32_t>(y + 1));
 
   std::swap(row_, prev_);
   if (++pass_row_ == pass_height_) {

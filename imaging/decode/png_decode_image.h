@@ -9,6 +9,7 @@
 
 #include "imaging/decode/png_decode_rows.h"
 #include "imaging/decode/png_inflater.h"
+#include "imaging/decode/row_pages_ahead.h"
 #include "imaging/picture.h"
 
 namespace velmora::png_decode {
@@ -17,6 +18,8 @@ class ImageDataDecoder {
  public:
   // `picture` has its header set and its rows allocated (all zero).
   explicit ImageDataDecoder(Picture& picture, InflateLibrary library = ProgramInflater());
+  // Keeps the inflate buffer for the thread's next decode.
+  ~ImageDataDecoder();
   ImageDataDecoder(const ImageDataDecoder&) = delete;
   ImageDataDecoder& operator=(const ImageDataDecoder&) = delete;
 
@@ -36,6 +39,8 @@ class ImageDataDecoder {
   void Flush() noexcept;
 
  private:
+  // Starts backing the rows' pages ahead of the writes, for a large plain image.
+  void BackRowsAhead();
   // Moves on to the next pass holding pixels; sets complete_ after the last.
   void StartPass(int pass);
   // Turns the whole rows at the front of the inflated bytes into picture
@@ -60,6 +65,7 @@ class ImageDataDecoder {
   // room for the widest row and a whole inflate beside it.
   std::unique_ptr<std::uint8_t[]> inflated_;
   std::size_t inflated_room_ = 0;
+  std::size_t inflated_size_ = 0;  // of the whole buffer, the slack after the room included
   std::size_t inflated_end_ = 0;
   // Bytes of image data (filter bytes and rows of every pass) not yet inflated.
   std::uint64_t left_to_inflate_ = 0;
@@ -78,6 +84,9 @@ class ImageDataDecoder {
   std::uint32_t pass_row_ = 0;
   std::size_t row_bytes_ = 0;  // of the current pass, without the filter byte
   bool complete_ = false;
+
+  // A large plain image's rows backed ahead of the writes; null for others.
+  std::unique_ptr<RowPagesAhead> pages_ahead_;
 };
 
 }  // namespace velmora::png_decode

@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-#include "imaging/simd.h"
-
-#if VELMORA_X86_SIMD
-#include <tmmintrin.h>
-#endif
+#include "imaging/decode/png_decode_rows_vector.h"
 
 namespace velmora::png_decode {
 
@@ -44,11 +40,35 @@ void WritePacked(const std::uint8_t* src, std::uint32_t count, std::uint32_t x0,
   }
 }
 
-// 2-bit samples widened to 4-bit indices: grey levels x 5, palette indices as they are.
+// The two bytes of 4-bit indices that one byte of four 2-bit samples
+// widens to, each sample times SCALE, the first byte in the low half.
+template <unsigned SCALE>
+struct Widened2Table {
+  std::uint16_t bytes[256];
+  constexpr Widened2Table() : bytes() {
+    for (unsigned b = 0; b < 256; ++b) {
+      const unsigned s0 = (b >> 6) * SCALE, s1 = ((b >> 4) & 3) * SCALE;
+      const unsigned s2 = ((b >> 2) & 3) * SCALE, s3 = (b & 3) * SCALE;
+      bytes[b] = static_cast<std::uint16_t>((s0 << 4 | s1) | (s2 << 4 | s3) << 8);
+    }
+  }
+};
+
+// 2-bit samples widened to 4-bit indices: grey levels x 5, palette indices
+// as they are. A whole row goes a byte of samples at a time through a table.
 template <unsigned SCALE>
 void WriteWidened2(const std::uint8_t* src, std::uint32_t count, std::uint32_t x0, std::uint32_t dx,
                    std::uint8_t* colour, std::uint8_t*, const std::uint8_t*) {
-  for (std::uint32_t i = 0; i < count; ++i) {
+  std::uint32_t i = 0;
+  if (dx == 1 && x0 == 0) {
+    static constexpr Widened2Table<SCALE> kTable;
+    for (; i + 4 <= count; i += 4) {
+      const std::uint16_t two = kTable.bytes[src[i / 4]];
+      colour[i / 2] = static_cast<std::uint8_t>(two);
+      colour[i / 2 + 1] = static_cast<std::uint8_t>(two >> 8);
+    }
+  }
+  for (; i < count; ++i) {
     OrPackedSample<4>(colour, x0 + i * dx, PackedSample<2>(src, i) * SCALE);
   }
 }
@@ -95,77 +115,14 @@ void WriteColour(const std::uint8_t* src, std::uint32_t count, std::uint32_t x0,
   }
 }
 
-#if VELMORA_X86_SIMD
-// RGBA at 8 bits through an identity gamma table, whole rows: a byte shuffle
-// turns 4 pixels into 12 colour bytes and 4 alpha bytes at a time.
-__attribute__((target("ssse3"))) void WriteRgba8Plain(const std::uint8_t* src, std::uint32_t count,
-                                                      std::uint32_t x0, std::uint32_t dx,
-                                                      std::uint8_t* colour, std::uint8_t* alpha,
-                                                      const std::uint8_t* gamma) {
-  if (dx != 1 || x0 != 0) {
-    WriteColour<4, 1>(src, count, x0, dx, colour, alpha, gamma);
-    return;
-  }
-  const __m128i split = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11, 15);
-  std::uint32_t i = 0;
-  // Each block stores 4 bytes past its 48 colour bytes; keep them inside the row.
-  for (; i + 18 <= count; i += 16) {
-    const auto* in = reinterpret_cast<const __m128i*>(src + 4 * static_cast<std::size_t>(i));
-    const __m128i r0 = _mm_shuffle_epi8(_mm_loadu_si128(in), split);
-    const __m128i r1 = _mm_shuffle_epi8(_mm_loadu_si128(in + 1), split);
-    const __m128i r2 = _mm_shuffle_epi8(_mm_loadu_si128(in + 2), split);
-    const __m128i r3 = _mm_shuffle_epi8(_mm_loadu_si128(in + 3), split);
-    std::uint8_t* out = colour + 3 * static_cast<std::size_t>(i);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), r0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), r1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), r2);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), r3);
-    const __m128i a = _mm_unpackhi_epi64(_mm_unpackhi_epi32(r0, r1), _mm_unpackhi_epi32(r2, r3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i), a);
-  }
-  WriteColour<4, 1>(src + 4 * static_cast<std::size_t>(i), count - i, i, 1, colour, alpha, gamma);
-}
-
-// RGB at 8 bits through an identity gamma table, whole rows: 4 pixels at a
-// time swap their red and blue bytes.
-__attribute__((target("ssse3"))) void WriteRgb8Plain(const std::uint8_t* src, std::uint32_t count,
-                                                     std::uint32_t x0, std::uint32_t dx,
-                                                     std::uint8_t* colour, std::uint8_t* alpha,
-                                                     const std::uint8_t* gamma) {
-  if (dx != 1 || x0 != 0) {
-    WriteColour<3, 1>(src, count, x0, dx, colour, alpha, gamma);
-    return;
-  }
-  const __m128i swap = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
-  std::uint32_t i = 0;
-  // Loads and stores reach 4 bytes past the 4 pixels; keep them inside the rows.
-  for (; i + 6 <= count; i += 4) {
-    const std::size_t at = 3 * static_cast<std::size_t>(i);
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + at), _mm_shuffle_epi8(v, swap));
-  }
-  WriteColour<3, 1>(src + 3 * static_cast<std::size_t>(i), count - i, i, 1, colour, alpha, gamma);
-}
-
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-#endif  // VELMORA_X86_SIMD
-
 }  // namespace
 
 RowWriter RowWriterFor(ColourType type, int bit_depth, bool identity_gamma) {
-#if VELMORA_X86_SIMD
-  if (type == ColourType::kRgbAlpha && bit_depth == 8 && identity_gamma && HasSsse3()) {
-    return WriteRgba8Plain;
-  }
-  if (type == ColourType::kRgb && bit_depth == 8 && identity_gamma && HasSsse3()) {
-    return WriteRgb8Plain;
-  }
-#else
-  (void)identity_gamma;  // only the vector paths tell the identity table apart
-#endif
+  if (RowWriter vector = VectorRowWriterFor(type, bit_depth, identity_gamma)) return vector;
+  return PortableRowWriterFor(type, bit_depth);
+}
+
+RowWriter PortableRowWriterFor(ColourType type, int bit_depth) {
   switch (type) {
     case ColourType::kGrey:
       switch (bit_depth) {

@@ -19,4 +19,8 @@ using RowWriter = void (*)(const std::uint8_t* src, std::uint32_t count, std::ui
 // `identity_gamma` lets colour kinds skip the table.
 RowWriter RowWriterFor(ColourType type, int bit_depth, bool identity_gamma);
 
+// The writer without vector instructions, which every vector writer matches
+// byte for byte.
+RowWriter PortableRowWriterFor(ColourType type, int bit_depth);
+
 }  // namespace velmora::png_decode

@@ -14,6 +14,46 @@ namespace {
 
 enum Filter { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
+// Paeth one byte at a time, the pixel to the left and the one above it kept
+// in registers rather than read back from the row just written, which
+// would put a store and a load on the chain from one pixel to the next.
+template <std::size_t BPP>
+void UnfilterPaethPixels(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst,
+                         const std::uint8_t* __restrict prev, std::size_t length) {
+  int a[BPP] = {}, c[BPP] = {};  // left, above-left
+  for (std::size_t i = 0; i < length; i += BPP) {
+    for (std::size_t k = 0; k < BPP && i + k < length; ++k) {
+      const int b = prev[i + k];
+      const int pa = b > c[k] ? b - c[k] : c[k] - b;
+      const int pb = a[k] > c[k] ? a[k] - c[k] : c[k] - a[k];
+      const int sum = a[k] + b - 2 * c[k];
+      const int pc = sum < 0 ? -sum : sum;
+      const int pred = (pa <= pb && pa <= pc) ? a[k] : (pb <= pc ? b : c[k]);
+      a[k] = (src[i + k] + pred) & 0xFF;
+      c[k] = b;
+      dst[i + k] = static_cast<std::uint8_t>(a[k]);
+    }
+  }
+}
+
+void UnfilterPaethBytes(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
+                        std::size_t length, std::size_t bpp) {
+  switch (bpp) {
+    case 1:
+      return UnfilterPaethPixels<1>(src, dst, prev, length);
+    case 2:
+      return UnfilterPaethPixels<2>(src, dst, prev, length);
+    case 3:
+      return UnfilterPaethPixels<3>(src, dst, prev, length);
+    case 4:
+      return UnfilterPaethPixels<4>(src, dst, prev, length);
+    case 6:
+      return UnfilterPaethPixels<6>(src, dst, prev, length);
+    default:
+      return UnfilterPaethPixels<8>(src, dst, prev, length);
+  }
+}
+
 // One byte at a time: the portable path for every filter and distance, and
 // the vector build's path where it has nothing faster. The bytes one pixel
 // to the left are the zero bytes in front of the rows for the first pixel;
@@ -22,7 +62,6 @@ enum Filter { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 void UnfilterBytes(int filter, const std::uint8_t* __restrict src, std::uint8_t* __restrict dst,
                    const std::uint8_t* __restrict prev, std::size_t length, std::size_t bpp) {
   const std::uint8_t* left = dst - bpp;
-  const std::uint8_t* prev_left = prev - bpp;
   switch (filter) {
     case kSub:
       for (std::size_t i = 0; i < length; ++i) dst[i] = static_cast<std::uint8_t>(src[i] + left[i]);
@@ -36,14 +75,7 @@ void UnfilterBytes(int filter, const std::uint8_t* __restrict src, std::uint8_t*
       }
       break;
     case kPaeth:
-      for (std::size_t i = 0; i < length; ++i) {
-        const int a = left[i], b = prev[i], c = prev_left[i];
-        const int pa = b > c ? b - c : c - b;
-        const int pb = a > c ? a - c : c - a;
-        const int pc = (a + b - 2 * c) < 0 ? -(a + b - 2 * c) : (a + b - 2 * c);
-        const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-        dst[i] = static_cast<std::uint8_t>(src[i] + pred);
-      }
+      UnfilterPaethBytes(src, dst, prev, length, bpp);
       break;
     default:
       std::memcpy(dst, src, length);

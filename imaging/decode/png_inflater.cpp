@@ -80,4 +80,9 @@ ImageInflater::Result ImageInflater::Inflate(std::span<std::uint8_t> out) {
   return result;
 }
 
+void ImageInflater::Finish() {
+  const int fault = raw_->Finish();
+  if (fault != 0) throw Failure(png_messages::DecompressFailureText(fault));
+}
+
 }  // namespace velmora::png_decode

@@ -55,6 +55,11 @@ class ImageInflater {
   // second decoding by zlib gives the verdict.
   Result Inflate(std::span<std::uint8_t> out);
 
+  // Called once the caller has every byte it needs: throws Failure with the
+  // decompress text where ISA-L's walk, which may run on a thread of its own
+  // for a large image, finds in the data given what zlib refuses.
+  void Finish();
+
  private:
   void CheckHeader() const;
 

@@ -29,6 +29,11 @@ class RawInflate {
   };
   // Inflates into `out`, which is not empty.
   virtual Step Inflate(std::span<std::uint8_t> out) = 0;
+
+  // Once the caller has all it needs: 0, or zlib's code for a fault the
+  // library's checks find in the data given, which they may still have been
+  // walking.
+  virtual int Finish() { return 0; }
 };
 
 // zlib's inflater; throws Failure with the decompress text when it cannot start.

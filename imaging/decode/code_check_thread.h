@@ -1,0 +1,50 @@
+#pragma once
+// DeflateCodeCheck's walk on a thread of its own, beside the inflater: the
+// walk reads every symbol of the data, as long as ISA-L takes to inflate it,
+// and on a large image it would add as much again to the decode. The pieces
+// are copied as they are given, so the caller's buffers may change at once.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "imaging/decode/deflate_code_check.h"
+
+namespace velmora::png_decode {
+
+class CodeCheckThread {
+ public:
+  // Starts the thread, which goes on with `check` (taken only once the
+  // thread runs); throws std::system_error where none can be had.
+  explicit CodeCheckThread(std::unique_ptr<DeflateCodeCheck>& check);
+  // Stops the walk where it is and waits for the thread.
+  ~CodeCheckThread();
+  CodeCheckThread(const CodeCheckThread&) = delete;
+  CodeCheckThread& operator=(const CodeCheckThread&) = delete;
+
+  // Hands the next piece of deflate data to the walk.
+  void Walk(std::span<const std::uint8_t> piece);
+  // Whether the walk has found what zlib refuses in the data walked so far.
+  bool RefusedSoFar();
+  // Waits until every piece given has been walked; true where none of them
+  // holds what zlib refuses.
+  bool Verdict();
+
+ private:
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<std::uint8_t>> pieces_;  // given, not yet walked
+  bool walking_ = false;                          // a piece is being walked
+  bool refused_ = false;
+  bool stop_ = false;
+  std::unique_ptr<DeflateCodeCheck> check_;  // used by the thread alone
+  std::thread thread_;                       // last: started once the rest is made
+};
+
+}  // namespace velmora::png_decode
