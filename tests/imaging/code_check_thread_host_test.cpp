@@ -15,6 +15,7 @@
 #include "imaging/decode/png_decoder.h"
 #include "tests/support/deflate_writer.h"
 #include "tests/support/png_builder.h"
+#include "tests/support/png_in_memory.h"
 
 namespace velmora {
 namespace {
@@ -36,20 +37,14 @@ struct Outcome {
 };
 
 Outcome Decode(const Bytes& file, InflateLibrary library, bool program_way) {
-  std::size_t at = 0;
-  const png_decode::ReadSome read = [&](std::uint8_t* buffer, std::size_t size) {
-    const std::size_t n = std::min(size, file.size() - at);
-    std::memcpy(buffer, file.data() + at, n);
-    at += n;
-    return n;
-  };
+  testing::PngInMemory in_memory(file);
   Picture picture;
   Outcome o;
   try {
     if (program_way) {
-      DecodePng(PngFileSource{read, [&] { at = 0; }}, picture);
+      DecodePng(in_memory.Source(), picture);
     } else {
-      DecodePngWith(read, picture, library);
+      DecodePngWith(in_memory.Reader(), picture, library);
     }
   } catch (const Failure& f) {
     o.text = f.Text();

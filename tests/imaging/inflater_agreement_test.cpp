@@ -21,6 +21,7 @@
 #include "imaging/png_format.h"
 #include "tests/support/deflate_writer.h"
 #include "tests/support/png_builder.h"
+#include "tests/support/png_in_memory.h"
 #include "tests/support/pngsuite.h"
 #include "tests/support/temp_dir.h"
 
@@ -44,20 +45,14 @@ struct Outcome {
 enum class Way { kProgram, kZlibOnly, kIsalOnly };
 
 Outcome Decode(const Bytes& file, Way way) {
-  std::size_t at = 0;
-  const png_decode::ReadSome read = [&](std::uint8_t* buffer, std::size_t size) {
-    const std::size_t n = std::min(size, file.size() - at);
-    std::memcpy(buffer, file.data() + at, n);
-    at += n;
-    return n;
-  };
+  testing::PngInMemory in_memory(file);
   Picture picture;
   Outcome o;
   try {
     if (way == Way::kProgram) {
-      DecodePng(PngFileSource{read, [&] { at = 0; }}, picture);
+      DecodePng(in_memory.Source(), picture);
     } else {
-      DecodePngWith(read, picture,
+      DecodePngWith(in_memory.Reader(), picture,
                     way == Way::kZlibOnly ? InflateLibrary::kZlib : InflateLibrary::kIsal);
     }
   } catch (const Failure& f) {

@@ -11,6 +11,7 @@
 #include "base/failure.h"
 #include "imaging/decode/png_decoder.h"
 #include "tests/support/png_builder.h"
+#include "tests/support/png_in_memory.h"
 
 namespace velmora {
 namespace {
@@ -44,16 +45,10 @@ struct Outcome {
 };
 
 Outcome Decode(const Bytes& file) {
-  std::size_t at = 0;
-  const png_decode::ReadSome read = [&](std::uint8_t* buffer, std::size_t size) {
-    const std::size_t n = std::min(size, file.size() - at);
-    std::memcpy(buffer, file.data() + at, n);
-    at += n;
-    return n;
-  };
+  testing::PngInMemory in_memory(file);
   Outcome o;
   try {
-    DecodePng(PngFileSource{read, [&] { at = 0; }}, o.picture);
+    DecodePng(in_memory.Source(), o.picture);
   } catch (const Failure& f) {
     o.text = f.Text();
   }
