@@ -160,16 +160,6 @@ class GridRowTest : public QObject, public testing::ShownForm {
     form_->SetExactColours(false);
     QVERIFY(!row->ExactColours()->isChecked());
   }
-
- private:
-  void OpenSheet(const QImage& picture) {
-    const QString path = testing::SaveSheet(folder_.path(), "sheet.png", picture);
-    QVERIFY(!path.isEmpty());
-    form_->EditCountH->setText("4");
-    form_->EditCountV->setText("2");
-    form_->OpenSheetFile(path);
-    QVERIFY(dialogs_->errors.empty());
-  }
 };
 
 }  // namespace velmora

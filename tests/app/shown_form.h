@@ -7,6 +7,7 @@
 
 #include "app/window/mainform.h"
 #include "tests/app/answered_dialogs.h"
+#include "tests/app/sheet_files.h"
 
 namespace velmora::testing {
 
@@ -23,6 +24,16 @@ class ShownForm {
   void CloseForm() {
     form_.reset();
     dialogs_.reset();
+  }
+
+  // Saves `picture` in the test's folder and opens it cut into 4 x 2 cells.
+  void OpenSheet(const QImage& picture) {
+    const QString path = SaveSheet(folder_.path(), "sheet.png", picture);
+    QVERIFY(!path.isEmpty());
+    form_->EditCountH->setText("4");
+    form_->EditCountV->setText("2");
+    form_->OpenSheetFile(path);
+    QVERIFY(dialogs_->errors.empty());
   }
 
   QTemporaryDir folder_;

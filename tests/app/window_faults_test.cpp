@@ -186,15 +186,7 @@ class WindowFaultsTest : public QObject, public testing::ShownForm {
 
  private:
   // 64 × 32 pixels cut into 4 × 2 cells of 16 × 16.
-  void OpenSheet() {
-    const QString path =
-        testing::SaveSheet(folder_.path(), "sheet.png", testing::PlaceSheet(QSize(64, 32)));
-    QVERIFY(!path.isEmpty());
-    form_->EditCountH->setText("4");
-    form_->EditCountV->setText("2");
-    form_->OpenSheetFile(path);
-    QVERIFY(dialogs_->errors.empty());
-  }
+  void OpenSheet() { ShownForm::OpenSheet(testing::PlaceSheet(QSize(64, 32))); }
 };
 
 }  // namespace velmora

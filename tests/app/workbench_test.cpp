@@ -261,14 +261,6 @@ class WorkbenchTest : public QObject, public testing::ShownForm {
   }
 
  private:
-  void OpenSheet(const QImage& picture) {
-    const QString path = testing::SaveSheet(folder_.path(), "sheet.png", picture);
-    QVERIFY(!path.isEmpty());
-    form_->EditCountH->setText("4");
-    form_->EditCountV->setText("2");
-    form_->OpenSheetFile(path);
-    QVERIFY(dialogs_->errors.empty());
-  }
   static void ClickCell(SheetView* view, std::int64_t frame) {
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
                       view->CellRect(frame).center().toPoint());

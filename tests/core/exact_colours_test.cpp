@@ -17,21 +17,8 @@
 namespace velmora {
 namespace {
 
+using testing::FindChunk;
 using Bytes = std::vector<std::uint8_t>;
-
-std::optional<Bytes> FindChunk(const Bytes& file, const std::string& type) {
-  std::size_t at = 8;
-  while (at + 12 <= file.size()) {
-    const std::uint32_t length =
-        (std::uint32_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
-    if (at + 12 + length > file.size()) break;
-    if (std::string(file.begin() + at + 4, file.begin() + at + 8) == type) {
-      return Bytes(file.begin() + at + 8, file.begin() + at + 8 + length);
-    }
-    at += 12 + length;
-  }
-  return std::nullopt;
-}
 
 // Palette files and grey files of 1, 2 and 4 bits, the corrupt ones left out.
 bool ReducedSuiteFile(const std::string& name) {

@@ -7,6 +7,7 @@
 #include "base/failure.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/pixel_grid.h"
+#include "tests/support/png_builder.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/pngsuite.h"
 #include "tests/support/temp_dir.h"
@@ -14,22 +15,8 @@
 namespace velmora {
 namespace {
 
+using testing::FindChunk;
 using Bytes = std::vector<std::uint8_t>;
-
-// The data of the first chunk of a type, if the file has one.
-std::optional<Bytes> FindChunk(const Bytes& file, const std::string& type) {
-  std::size_t at = 8;
-  while (at + 8 <= file.size()) {
-    const std::uint32_t length =
-        (std::uint32_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
-    if (at + 12 + length > file.size()) break;
-    if (std::string(file.begin() + at + 4, file.begin() + at + 8) == type) {
-      return Bytes(file.begin() + at + 8, file.begin() + at + 8 + length);
-    }
-    at += 12 + length;
-  }
-  return std::nullopt;
-}
 
 // What a pixel of the file should look like in a preview drawn onto white,
 // from the decoded samples and the file's gAMA, PLTE and tRNS chunks.

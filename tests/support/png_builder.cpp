@@ -97,4 +97,19 @@ std::vector<std::uint8_t> MakePng(
   return b.data();
 }
 
+std::optional<std::vector<std::uint8_t>> FindChunk(const std::vector<std::uint8_t>& file,
+                                                   const std::string& type) {
+  std::size_t at = 8;
+  while (at + 12 <= file.size()) {
+    const std::uint32_t length =
+        (std::uint32_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+    if (at + 12 + length > file.size()) break;
+    if (std::string(file.begin() + at + 4, file.begin() + at + 8) == type) {
+      return std::vector<std::uint8_t>(file.begin() + at + 8, file.begin() + at + 8 + length);
+    }
+    at += 12 + length;
+  }
+  return std::nullopt;
+}
+
 }  // namespace velmora::testing

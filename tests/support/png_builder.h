@@ -1,6 +1,7 @@
 #pragma once
 // Builds PNG files chunk by chunk, for fixtures that PngSuite lacks.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class PngBuilder {
 };
 
 std::vector<std::uint8_t> Be32(std::uint32_t v);
+// The data of the first chunk of `type` in a PNG file, if it has one.
+std::optional<std::vector<std::uint8_t>> FindChunk(const std::vector<std::uint8_t>& file,
+                                                   const std::string& type);
 std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw, int level);
 
 // A complete non-interlaced file from pixel rows already in PNG sample order
