@@ -2,19 +2,22 @@
 // first written: buffers written in scattered order (an interlaced file's
 // rows, the dance sheet) ask for small pages, so that on hosts whose
 // transparent huge pages are "always" a row written here and there costs a
-// 4 KiB page, not 2 MiB; rows filled front to back take the system's default
-// and do not ask for huge pages, whose first writes can wait for the memory
-// to be compacted.
+// 4 KiB page, not 2 MiB. Rows filled front to back ask for huge pages when
+// they are large (8 MiB and more) and the system holds free memory enough to
+// back them without compacting; otherwise they take the system's default.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
+#include "base/huge_page_room.h"
 #include "imaging/tpng_object.h"
 #include "tests/support/png_builder.h"
 #include "tests/support/temp_dir.h"
@@ -52,43 +55,66 @@ bool KernelHasHugePages() {
   return std::filesystem::exists("/sys/kernel/mm/transparent_hugepage/enabled");
 }
 
-// A grey picture of 4096 x 1024 (4 MiB of rows) whose data holds one row: the
-// load fails for missing parts but keeps the rows it allocated.
-void LoadCutShort(TPNGObject& png, const std::string& path, bool interlaced) {
+// The free memory the system holds in blocks of a huge page or more, or 0
+// where it does not tell.
+std::uint64_t HugePageRoom() {
+  std::ifstream size_file("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size");
+  std::size_t huge = 0;
+  if (!(size_file >> huge) || huge == 0) return 0;
+  std::ifstream file("/proc/buddyinfo");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return FreeBytesInBlocksOf(text, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), huge);
+}
+
+// A grey picture of 4096 x `height` (4 KiB of rows each) whose data holds one
+// row: the load fails for missing parts but keeps the rows it allocated.
+void LoadCutShort(TPNGObject& png, const std::string& path, bool interlaced, int height = 1024) {
   std::vector<std::uint8_t> one_row(1 + 4096, 0);
   PngBuilder()
       .Signature()
-      .Ihdr(4096, 1024, 8, 0, interlaced ? 1 : 0)
+      .Ihdr(4096, height, 8, 0, interlaced ? 1 : 0)
       .Idat(one_row)
       .Iend()
       .Save(path);
   EXPECT_THROW(png.LoadPngFile(path), Failure);
-  ASSERT_EQ(png.PictureHeight(), 1024);
+  ASSERT_EQ(png.PictureHeight(), height);
 }
 
-TEST(MemoryPages, ScatteredBuffersAskForSmallPagesOrderedOnesForNeither) {
+TEST(MemoryPages, ScatteredBuffersAskForSmallPagesLargeOrderedOnesForHugeWhereAtHand) {
   if (!KernelHasHugePages()) GTEST_SKIP() << "this kernel has no transparent huge pages";
+  // 32 MiB of rows asks for huge pages where twice that is free in huge
+  // blocks; near that figure the answer may change between here and the load.
+  constexpr std::uint64_t kLarge = std::uint64_t{32} << 20;
+  const std::uint64_t room = HugePageRoom();
+  if (room > kLarge && room < 4 * kLarge) {
+    GTEST_SKIP() << "the free memory in huge blocks (" << (room >> 20)
+                 << " MiB) is too near what the large sheet asks for to tell";
+  }
+  const bool huge_at_hand = room >= 4 * kLarge;
   testing::TempDir dir;
   struct Case {
     std::string what;
     const void* address;
-    bool small_pages;  // VmFlags "nh": small pages only; never "hg", huge pages asked for
+    bool small_pages;  // VmFlags "nh": small pages only
+    bool huge_pages;   // VmFlags "hg": huge pages asked for
   };
-  TPNGObject interlaced, plain, dance;
+  TPNGObject interlaced, plain, large, dance;
   LoadCutShort(interlaced, dir.File("interlaced.png"), true);
   LoadCutShort(plain, dir.File("plain.png"), false);
+  LoadCutShort(large, dir.File("large.png"), false, 8192);
   dance.MakeBlank(6, 8, 4096, 1024);  // 12 MiB of colour rows, 4 MiB of alpha
   const std::vector<Case> cases = {
-      {"interlaced sheet's rows", interlaced.ColourRow(512), true},
-      {"plain sheet's rows", plain.ColourRow(512), false},
-      {"dance sheet's colour rows", dance.ColourRow(512), true},
-      {"dance sheet's alpha rows", dance.AlphaRow(512), true},
+      {"interlaced sheet's rows", interlaced.ColourRow(512), true, false},
+      {"plain sheet's rows (4 MiB)", plain.ColourRow(512), false, false},
+      {"large plain sheet's rows (32 MiB)", large.ColourRow(4096), false, huge_at_hand},
+      {"dance sheet's colour rows", dance.ColourRow(512), true, false},
+      {"dance sheet's alpha rows", dance.AlphaRow(512), true, false},
   };
   for (const Case& c : cases) {
     const std::string flags = VmFlagsAt(c.address);
     ASSERT_FALSE(flags.empty()) << c.what << ": no mapping holds it";
     EXPECT_EQ(HasFlag(flags, "nh"), c.small_pages) << c.what << ": VmFlags" << flags;
-    EXPECT_FALSE(HasFlag(flags, "hg")) << c.what << ": VmFlags" << flags;
+    EXPECT_EQ(HasFlag(flags, "hg"), c.huge_pages) << c.what << ": VmFlags" << flags;
   }
 }
 
