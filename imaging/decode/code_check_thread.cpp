@@ -21,21 +21,29 @@ CodeCheckThread::~CodeCheckThread() {
 }
 
 void CodeCheckThread::Walk(std::span<const std::uint8_t> piece) {
-  if (piece.empty()) return;
+  // Once the verdict is in, the rest need not be walked.
+  if (piece.empty() || refused_) return;
+  gathered_.insert(gathered_.end(), piece.begin(), piece.end());
+  if (gathered_.size() >= kHandedOver) HandOver();
+}
+
+void CodeCheckThread::HandOver() {
+  if (gathered_.empty()) return;
+  bool wake = false;
   {
     const std::lock_guard lock(mutex_);
-    if (refused_) return;  // the verdict is in; the rest need not be walked
-    pieces_.emplace_back(piece.begin(), piece.end());
+    if (!refused_) pieces_.push_back(std::move(gathered_));
+    wake = idle_;
   }
-  changed_.notify_all();
+  gathered_ = {};
+  gathered_.reserve(kHandedOver + kHandedOver / 4);
+  if (wake) changed_.notify_all();
 }
 
-bool CodeCheckThread::RefusedSoFar() {
-  const std::lock_guard lock(mutex_);
-  return refused_;
-}
+bool CodeCheckThread::RefusedSoFar() { return refused_; }
 
 bool CodeCheckThread::Verdict() {
+  HandOver();
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return refused_ || (pieces_.empty() && !walking_); });
   return !refused_;
@@ -44,7 +52,9 @@ bool CodeCheckThread::Verdict() {
 void CodeCheckThread::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    idle_ = true;
     changed_.wait(lock, [this] { return stop_ || !pieces_.empty(); });
+    idle_ = false;
     if (stop_) return;
     std::vector<std::uint8_t> piece = std::move(pieces_.front());
     pieces_.pop_front();

@@ -2,7 +2,11 @@
 // DeflateCodeCheck's walk on a thread of its own, beside the inflater: the
 // walk reads every symbol of the data, as long as ISA-L takes to inflate it,
 // and on a large image it would add as much again to the decode. The pieces
-// are copied as they are given, so the caller's buffers may change at once.
+// are copied as they are given, so the caller's buffers may change at once,
+// and handed over a few hundred KiB at a time: each wake of the thread costs
+// a system call, which on some virtual machines takes longer than walking an
+// IDAT chunk of 8 KiB.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,6 +32,8 @@ class CodeCheckThread {
 
   // Hands the next piece of deflate data to the walk.
   void Walk(std::span<const std::uint8_t> piece);
+  // Pieces are gathered until they come to this many bytes.
+  static constexpr std::size_t kHandedOver = 256 * 1024;
   // Whether the walk has found what zlib refuses in the data walked so far.
   bool RefusedSoFar();
   // Waits until every piece given has been walked; true where none of them
@@ -36,12 +42,16 @@ class CodeCheckThread {
 
  private:
   void Run();
+  // Hands the gathered pieces to the thread.
+  void HandOver();
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<std::uint8_t>> pieces_;  // given, not yet walked
+  std::deque<std::vector<std::uint8_t>> pieces_;  // handed over, not yet walked
   bool walking_ = false;                          // a piece is being walked
-  bool refused_ = false;
+  bool idle_ = false;                             // the thread waits for a piece
+  std::atomic<bool> refused_ = false;             // set under the lock
+  std::vector<std::uint8_t> gathered_;            // given, not yet handed over
   bool stop_ = false;
   std::unique_ptr<DeflateCodeCheck> check_;  // used by the thread alone
   std::thread thread_;                       // last: started once the rest is made
