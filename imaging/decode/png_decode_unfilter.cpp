@@ -160,6 +160,7 @@ __attribute__((target("ssse3"))) inline __m128i PaethAdd(__m128i a, __m128i b, _
   return _mm_and_si128(_mm_add_epi16(in, pred), _mm_set1_epi16(0xFF));
 }
 
+// One Paeth row, a pixel a step.
 template <std::size_t BPP>
 __attribute__((target("ssse3"))) void UnfilterPaeth(const std::uint8_t* src, std::uint8_t* dst,
                                                     const std::uint8_t* prev, std::size_t length) {
