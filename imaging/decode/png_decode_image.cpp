@@ -105,10 +105,12 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
   inflated_room_ = CheckedAdd(CheckedAdd(widest, 1), kInflateBlock);
   inflated_ = ScratchBytes(CheckedAdd(inflated_room_, kRowSlack), inflated_size_);
   const std::size_t row_buffer = CheckedAdd(CheckedAdd(widest, kPad), kRowSlack);
-  rows_ = ZeroedBytes(CheckedMul(row_buffer, 3));
+  rows_ = ZeroedBytes(CheckedMul(row_buffer, 5));
   row_ = rows_.get();
   prev_ = rows_.get() + row_buffer;
   next_ = rows_.get() + 2 * row_buffer;
+  later_[0] = rows_.get() + 3 * row_buffer;
+  later_[1] = rows_.get() + 4 * row_buffer;
   StartPass(first_pass);
   BackRowsAhead();
 }
@@ -183,14 +185,36 @@ void ImageDataDecoder::TakeRows() {
       const std::size_t inflated = inflated_end_ - at;
       if (inflated < used) break;
       const std::uint8_t* filtered = inflated_.get() + at;
-      // Two Paeth rows of one pass are made together; the first waits for
-      // the second's data.
+      // Paeth rows of one pass are made four together where the pass has
+      // four left and the buffer holds four, else two. The first row of a
+      // run waits for the rest while every whole row after it is Paeth too.
       if (paeth_pairs_ && filtered[0] == kPaeth && pass_row_ + 1 < pass_height_) {
-        if (inflated < 2 * used) {
+        const std::size_t wanted =
+            pass_row_ + 3 < pass_height_ && 4 * used <= inflated_room_ ? 4 : 2;
+        const std::size_t whole = std::min(inflated / used, wanted);
+        std::size_t run = 1;
+        while (run < whole && filtered[run * used] == kPaeth) ++run;
+        if (run == whole && whole < wanted) {
           waiting_ = true;
           break;
         }
-        if (filtered[used] == kPaeth) {
+        if (run == 4) {
+          const std::uint8_t* const src[4] = {filtered + 1, filtered + used + 1,
+                                              filtered + 2 * used + 1, filtered + 3 * used + 1};
+          std::uint8_t* const dst[4] = {row_ + kPad, next_ + kPad, later_[0] + kPad,
+                                        later_[1] + kPad};
+          UnfilterPaethQuad(src, dst, prev_ + kPad, row_bytes_, filter_bpp_);
+          EmitRow();
+          std::swap(row_, next_);
+          EmitRow();
+          std::swap(row_, later_[0]);
+          EmitRow();
+          std::swap(row_, later_[1]);
+          EmitRow();
+          at += 4 * used;
+          continue;
+        }
+        if (run >= 2) {
           UnfilterPaethPair(filtered + 1, filtered + used + 1, row_ + kPad, next_ + kPad,
                             prev_ + kPad, row_bytes_, filter_bpp_);
           EmitRow();
@@ -223,10 +247,13 @@ void ImageDataDecoder::DropTaken(std::size_t used) {
 void ImageDataDecoder::Flush() noexcept {
   if (!waiting_) return;
   waiting_ = false;
-  // A whole Paeth row: its filter cannot fail.
-  Unfilter(inflated_[0], inflated_.get() + 1, row_ + kPad, prev_ + kPad, row_bytes_, filter_bpp_);
-  EmitRow();
-  DropTaken(row_bytes_ + 1);
+  // Up to three whole Paeth rows of one pass: their filter cannot fail, and
+  // the pass does not end with them.
+  for (const std::size_t used = row_bytes_ + 1; inflated_end_ >= used;) {
+    Unfilter(inflated_[0], inflated_.get() + 1, row_ + kPad, prev_ + kPad, row_bytes_, filter_bpp_);
+    EmitRow();
+    DropTaken(used);
+  }
 }
 
 void ImageDataDecoder::EmitRow() {

@@ -33,9 +33,9 @@ class ImageDataDecoder {
   // Whether every row of the picture has been written.
   bool Complete() const { return complete_; }
 
-  // Writes the row that waits for the one after it (a Paeth row, made two
-  // at a time), so that a load that fails leaves every row its data
-  // completed. Never throws.
+  // Writes the rows that wait for the ones after them (Paeth rows, made
+  // four or two at a time), so that a load that fails leaves every row its
+  // data completed. Never throws.
   void Flush() noexcept;
 
  private:
@@ -44,8 +44,9 @@ class ImageDataDecoder {
   // Moves on to the next pass holding pixels; sets complete_ after the last.
   void StartPass(int pass);
   // Turns the whole rows at the front of the inflated bytes into picture
-  // rows and keeps what is left for the next inflate: part of a row, or a
-  // whole Paeth row waiting to be made together with the row after it.
+  // rows and keeps what is left for the next inflate: part of a row, after
+  // up to three whole Paeth rows waiting to be made together with the rows
+  // after them.
   void TakeRows();
   // Drops the first `used` inflated bytes, made into rows.
   void DropTaken(std::size_t used);
@@ -58,8 +59,8 @@ class ImageDataDecoder {
   RowWriter writer_ = nullptr;
   int bits_per_pixel_ = 0;  // in the file
   std::size_t filter_bpp_ = 1;
-  bool paeth_pairs_ = false;  // whether Paeth rows are made two at a time
-  bool waiting_ = false;      // a whole Paeth row waits at the front
+  bool paeth_pairs_ = false;  // whether Paeth rows are made two or four at a time
+  bool waiting_ = false;      // whole Paeth rows wait at the front
 
   // Inflated bytes not yet made into rows: inflated_[0, inflated_end_), in
   // room for the widest row and a whole inflate beside it.
@@ -70,13 +71,14 @@ class ImageDataDecoder {
   // Bytes of image data (filter bytes and rows of every pass) not yet inflated.
   std::uint64_t left_to_inflate_ = 0;
 
-  // Three unfiltered rows, each with kPad zero bytes in front: the row
-  // being made, the one above it, and room for the row after when two are
-  // made at once.
+  // Five unfiltered rows, each with kPad zero bytes in front: the row
+  // being made, the one above it, and room for the rows after when two or
+  // four are made at once.
   std::unique_ptr<std::uint8_t[]> rows_;
   std::uint8_t* row_ = nullptr;
   std::uint8_t* prev_ = nullptr;
   std::uint8_t* next_ = nullptr;
+  std::uint8_t* later_[2] = {};
 
   int pass_ = 0;  // 0 for a plain image, 1 to 7 for the Adam7 passes
   std::uint32_t pass_width_ = 0;
