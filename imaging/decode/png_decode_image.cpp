@@ -105,10 +105,12 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
   inflated_room_ = CheckedAdd(CheckedAdd(widest, 1), kInflateBlock);
   inflated_ = ScratchBytes(CheckedAdd(inflated_room_, kRowSlack), inflated_size_);
   const std::size_t row_buffer = CheckedAdd(CheckedAdd(widest, kPad), kRowSlack);
-  rows_ = ZeroedBytes(CheckedMul(row_buffer, 3));
+  rows_ = ZeroedBytes(CheckedMul(row_buffer, 5));
   row_ = rows_.get();
   prev_ = rows_.get() + row_buffer;
   next_ = rows_.get() + 2 * row_buffer;
+  later_[0] = rows_.get() + 3 * row_buffer;
+  later_[1] = rows_.get() + 4 * row_buffer;
   StartPass(first_pass);
   BackRowsAhead();
 }
@@ -183,12 +185,29 @@ void ImageDataDecoder::TakeRows() {
       const std::size_t inflated = inflated_end_ - at;
       if (inflated < used) break;
       const std::uint8_t* filtered = inflated_.get() + at;
-      // Two Paeth rows of one pass are made together; the first waits for
-      // the second's data.
+      // Paeth rows of one pass are made four or two together; the first
+      // waits for the second's data, but not for a third and fourth.
       if (paeth_pairs_ && filtered[0] == kPaeth && pass_row_ + 1 < pass_height_) {
         if (inflated < 2 * used) {
           waiting_ = true;
           break;
+        }
+        if (inflated >= 4 * used && pass_row_ + 3 < pass_height_ && filtered[used] == kPaeth &&
+            filtered[2 * used] == kPaeth && filtered[3 * used] == kPaeth) {
+          const std::uint8_t* const src[4] = {filtered + 1, filtered + used + 1,
+                                              filtered + 2 * used + 1, filtered + 3 * used + 1};
+          std::uint8_t* const dst[4] = {row_ + kPad, next_ + kPad, later_[0] + kPad,
+                                        later_[1] + kPad};
+          UnfilterPaethQuad(src, dst, prev_ + kPad, row_bytes_, filter_bpp_);
+          EmitRow();
+          std::swap(row_, next_);
+          EmitRow();
+          std::swap(row_, later_[0]);
+          EmitRow();
+          std::swap(row_, later_[1]);
+          EmitRow();
+          at += 4 * used;
+          continue;
         }
         if (filtered[used] == kPaeth) {
           UnfilterPaethPair(filtered + 1, filtered + used + 1, row_ + kPad, next_ + kPad,

@@ -58,7 +58,7 @@ class ImageDataDecoder {
   RowWriter writer_ = nullptr;
   int bits_per_pixel_ = 0;  // in the file
   std::size_t filter_bpp_ = 1;
-  bool paeth_pairs_ = false;  // whether Paeth rows are made two at a time
+  bool paeth_pairs_ = false;  // whether Paeth rows are made two or four at a time
   bool waiting_ = false;      // a whole Paeth row waits at the front
 
   // Inflated bytes not yet made into rows: inflated_[0, inflated_end_), in
@@ -70,13 +70,14 @@ class ImageDataDecoder {
   // Bytes of image data (filter bytes and rows of every pass) not yet inflated.
   std::uint64_t left_to_inflate_ = 0;
 
-  // Three unfiltered rows, each with kPad zero bytes in front: the row
-  // being made, the one above it, and room for the row after when two are
-  // made at once.
+  // Five unfiltered rows, each with kPad zero bytes in front: the row
+  // being made, the one above it, and room for the rows after when two or
+  // four are made at once.
   std::unique_ptr<std::uint8_t[]> rows_;
   std::uint8_t* row_ = nullptr;
   std::uint8_t* prev_ = nullptr;
   std::uint8_t* next_ = nullptr;
+  std::uint8_t* later_[2] = {};
 
   int pass_ = 0;  // 0 for a plain image, 1 to 7 for the Adam7 passes
   std::uint32_t pass_width_ = 0;

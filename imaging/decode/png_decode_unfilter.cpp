@@ -139,73 +139,105 @@ void UnfilterAverage(const std::uint8_t* src, std::uint8_t* dst, const std::uint
   }
 }
 
-// Paeth in 16-bit lanes, arranged so that the chain from one pixel to the
-// next is short: |b - c| needs no left pixel, and the new pixel stays in
-// 16-bit lanes, its sum wrapped to a byte by a mask.
+inline __m128i Widen(__m128i bytes) { return _mm_unpacklo_epi8(bytes, _mm_setzero_si128()); }
+
+// The Paeth prediction from left `a`, above `b` and above-left `c` added to
+// the filtered bytes `in`, all in 16-bit lanes, arranged so that the chain
+// from one pixel to the next is short: |b - c| needs no left pixel, and the
+// new pixel stays in 16-bit lanes, its sum wrapped to a byte by a mask.
+__attribute__((target("ssse3"))) inline __m128i PaethAdd(__m128i a, __m128i b, __m128i c,
+                                                         __m128i in) {
+  const __m128i b_c = _mm_sub_epi16(b, c);  // p - a
+  const __m128i pa = _mm_abs_epi16(b_c);
+  const __m128i a_c = _mm_sub_epi16(a, c);  // p - b
+  const __m128i pb = _mm_abs_epi16(a_c);
+  const __m128i pc = _mm_abs_epi16(_mm_add_epi16(a_c, b_c));  // p - c
+  // a when pa <= pb and pa <= pc; else b when pb <= pc; else c.
+  const __m128i not_b = _mm_cmpgt_epi16(pb, pc);
+  const __m128i b_or_c = _mm_or_si128(_mm_and_si128(not_b, c), _mm_andnot_si128(not_b, b));
+  const __m128i not_a = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+  const __m128i pred = _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
+  return _mm_and_si128(_mm_add_epi16(in, pred), _mm_set1_epi16(0xFF));
+}
+
 template <std::size_t BPP>
 __attribute__((target("ssse3"))) void UnfilterPaeth(const std::uint8_t* src, std::uint8_t* dst,
                                                     const std::uint8_t* prev, std::size_t length) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i low_byte = _mm_set1_epi16(0xFF);
-  __m128i a = zero;  // left, above, above-left, widened
-  __m128i c = zero;
+  __m128i a = _mm_setzero_si128();  // left, above-left, widened
+  __m128i c = _mm_setzero_si128();
   for (std::size_t i = 0; i < length; i += BPP) {
-    const __m128i b = _mm_unpacklo_epi8(LoadPixel<BPP>(prev + i), zero);
-    const __m128i x = _mm_unpacklo_epi8(LoadPixel<BPP>(src + i), zero);
-    const __m128i b_c = _mm_sub_epi16(b, c);  // p - a
-    const __m128i pa = _mm_abs_epi16(b_c);
-    const __m128i a_c = _mm_sub_epi16(a, c);  // p - b
-    const __m128i pb = _mm_abs_epi16(a_c);
-    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(a_c, b_c));  // p - c
-    // a when pa <= pb and pa <= pc; else b when pb <= pc; else c.
-    const __m128i not_b = _mm_cmpgt_epi16(pb, pc);
-    const __m128i b_or_c = _mm_or_si128(_mm_and_si128(not_b, c), _mm_andnot_si128(not_b, b));
-    const __m128i not_a = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
-    const __m128i pred = _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
-    a = _mm_and_si128(_mm_add_epi16(x, pred), low_byte);
+    const __m128i b = Widen(LoadPixel<BPP>(prev + i));
+    a = PaethAdd(a, b, c, Widen(LoadPixel<BPP>(src + i)));
     StorePixel<BPP>(dst + i, _mm_packus_epi16(a, a));
     c = b;
   }
 }
 
-// Two Paeth rows at once, for pixels of 3 or 4 bytes: the lower four 16-bit
-// lanes make row 1's pixel k, the upper four row 2's pixel k - 1, whose
-// pixels above and above-left are row 1's results of the last two steps.
-// The two chains run side by side in the same instructions, so each step
-// makes two pixels for the time of one.
+// Two consecutive Paeth rows side by side, for pixels of 3 or 4 bytes: the
+// lower four 16-bit lanes make the upper row's pixel k, the upper four the
+// lower row's pixel k - 1, whose pixels above and above-left are the upper
+// row's results of the last two steps. The two chains run in the same
+// instructions, so each step makes two pixels for the time of one.
+struct PaethPairLanes {
+  __m128i made = _mm_setzero_si128();   // the last step's pixels: left of this step's
+  __m128i above = _mm_setzero_si128();  // the last step's pixels above: above-left of this step's
+};
+
+// The step at byte `i` of the upper row. `up` holds the upper row's pixel
+// above, widened, in its lower lanes. Row 2 has no pixel left of its first:
+// the first step's upper lanes work on zeros and make zero, and store nothing.
+template <std::size_t BPP>
+__attribute__((target("ssse3"))) inline void PaethPairStep(PaethPairLanes& lanes, __m128i up,
+                                                           const std::uint8_t* src1,
+                                                           const std::uint8_t* src2,
+                                                           std::uint8_t* dst1, std::uint8_t* dst2,
+                                                           std::size_t i) {
+  const __m128i in2 = i > 0 ? Widen(LoadPixel<BPP>(src2 + i - BPP)) : _mm_setzero_si128();
+  const __m128i in = _mm_unpacklo_epi64(Widen(LoadPixel<BPP>(src1 + i)), in2);
+  const __m128i b = _mm_unpacklo_epi64(up, lanes.made);
+  lanes.made = PaethAdd(lanes.made, b, lanes.above, in);
+  lanes.above = b;
+  const __m128i bytes = _mm_packus_epi16(lanes.made, lanes.made);
+  StorePixel<BPP>(dst1 + i, bytes);
+  if (i > 0) StorePixel<BPP>(dst2 + i - BPP, _mm_srli_si128(bytes, 4));
+}
+
+// One step past row 1's end makes row 2's last pixel; row 1's extra pixel
+// lands in the slack after its row.
 template <std::size_t BPP>
 __attribute__((target("ssse3"))) void UnfilterPaethTwo(const std::uint8_t* src1,
                                                        const std::uint8_t* src2, std::uint8_t* dst1,
                                                        std::uint8_t* dst2, const std::uint8_t* prev,
                                                        std::size_t length) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i low_byte = _mm_set1_epi16(0xFF);
-  __m128i x = zero;      // the last step's pixels: left of this step's
-  __m128i above = zero;  // the last step's pixels above: above-left of this step's
-  // One step past row 1's end, for row 2's last pixel; row 1's extra pixel
-  // lands in the slack after its row. Row 2 has no pixel left of its first:
-  // the first step's upper lanes work on zeros and make zero.
+  PaethPairLanes lanes;
   for (std::size_t i = 0; i <= length; i += BPP) {
-    const __m128i a = x;
-    const __m128i c = above;
-    const __m128i b = _mm_unpacklo_epi64(_mm_unpacklo_epi8(LoadPixel<BPP>(prev + i), zero), x);
-    const __m128i in2 = i > 0 ? _mm_unpacklo_epi8(LoadPixel<BPP>(src2 + i - BPP), zero) : zero;
-    const __m128i in = _mm_unpacklo_epi64(_mm_unpacklo_epi8(LoadPixel<BPP>(src1 + i), zero), in2);
-    const __m128i b_c = _mm_sub_epi16(b, c);
-    const __m128i pa = _mm_abs_epi16(b_c);
-    const __m128i a_c = _mm_sub_epi16(a, c);
-    const __m128i pb = _mm_abs_epi16(a_c);
-    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(a_c, b_c));
-    const __m128i not_b = _mm_cmpgt_epi16(pb, pc);
-    const __m128i b_or_c = _mm_or_si128(_mm_and_si128(not_b, c), _mm_andnot_si128(not_b, b));
-    const __m128i not_a = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
-    const __m128i pred = _mm_or_si128(_mm_and_si128(not_a, b_or_c), _mm_andnot_si128(not_a, a));
-    x = _mm_and_si128(_mm_add_epi16(in, pred), low_byte);
-    above = b;
-    const __m128i bytes = _mm_packus_epi16(x, x);
-    StorePixel<BPP>(dst1 + i, bytes);
-    if (i > 0) StorePixel<BPP>(dst2 + i - BPP, _mm_srli_si128(bytes, 4));
+    PaethPairStep<BPP>(lanes, Widen(LoadPixel<BPP>(prev + i)), src1, src2, dst1, dst2, i);
   }
+}
+
+// Four consecutive Paeth rows as two pairs whose chains are independent, so
+// that the processor overlaps them: each pair's step waits on its own last
+// step, about ten cycles, and the two fill each other's wait. Rows 3 and 4
+// run two steps behind rows 1 and 2 and take row 2's pixels above straight
+// from the upper lanes of the first pair's last step.
+template <std::size_t BPP>
+__attribute__((target("ssse3"))) void UnfilterPaethFour(const std::uint8_t* const src[4],
+                                                        std::uint8_t* const dst[4],
+                                                        const std::uint8_t* prev,
+                                                        std::size_t length) {
+  PaethPairLanes first, second;
+  PaethPairStep<BPP>(first, Widen(LoadPixel<BPP>(prev)), src[0], src[1], dst[0], dst[1], 0);
+  PaethPairStep<BPP>(first, Widen(LoadPixel<BPP>(prev + BPP)), src[0], src[1], dst[0], dst[1], BPP);
+  for (std::size_t i = 2 * BPP; i <= length; i += BPP) {
+    PaethPairStep<BPP>(second, _mm_srli_si128(first.made, 8), src[2], src[3], dst[2], dst[3],
+                       i - 2 * BPP);
+    PaethPairStep<BPP>(first, Widen(LoadPixel<BPP>(prev + i)), src[0], src[1], dst[0], dst[1], i);
+  }
+  // The second pair's last two steps: the first pair's last step made row
+  // 2's last pixel; row 3's extra pixel, past its end, takes it again.
+  PaethPairStep<BPP>(second, _mm_srli_si128(first.made, 8), src[2], src[3], dst[2], dst[3],
+                     length - BPP);
+  PaethPairStep<BPP>(second, _mm_srli_si128(first.made, 8), src[2], src[3], dst[2], dst[3], length);
 }
 
 // Sub as a running sum over whole registers: within a block of pixels each
@@ -330,14 +362,33 @@ void UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::
                        std::uint8_t* dst2, const std::uint8_t* prev, std::size_t length,
                        std::size_t bpp) {
 #if VELMORA_X86_SIMD
-  if (bpp == 3) {
-    UnfilterPaethTwo<3>(src1, src2, dst1, dst2, prev, length);
-  } else {
-    UnfilterPaethTwo<4>(src1, src2, dst1, dst2, prev, length);
+  if (UnfiltersPaethPairs(bpp)) {
+    if (bpp == 3) {
+      UnfilterPaethTwo<3>(src1, src2, dst1, dst2, prev, length);
+    } else {
+      UnfilterPaethTwo<4>(src1, src2, dst1, dst2, prev, length);
+    }
+    return;
   }
-#else
-  (void)src1, (void)src2, (void)dst1, (void)dst2, (void)prev, (void)length, (void)bpp;
 #endif
+  Unfilter(kPaeth, src1, dst1, prev, length, bpp);
+  Unfilter(kPaeth, src2, dst2, dst1, length, bpp);
+}
+
+void UnfilterPaethQuad(const std::uint8_t* const src[4], std::uint8_t* const dst[4],
+                       const std::uint8_t* prev, std::size_t length, std::size_t bpp) {
+#if VELMORA_X86_SIMD
+  if (UnfiltersPaethPairs(bpp)) {
+    if (bpp == 3) {
+      UnfilterPaethFour<3>(src, dst, prev, length);
+    } else {
+      UnfilterPaethFour<4>(src, dst, prev, length);
+    }
+    return;
+  }
+#endif
+  UnfilterPaethPair(src[0], src[1], dst[0], dst[1], prev, length, bpp);
+  UnfilterPaethPair(src[2], src[3], dst[2], dst[3], dst[1], length, bpp);
 }
 
 bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,

@@ -20,14 +20,19 @@ inline constexpr std::size_t kRowSlack = 16;
 bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
               std::size_t length, std::size_t bpp);
 
-// Whether a vector path unfilters two consecutive Paeth rows at once for
-// this pixel distance (3 and 4, where the processor has SSSE3).
+// Whether a vector path unfilters consecutive Paeth rows two or four at
+// once for this pixel distance (3 and 4, where the processor has SSSE3).
 bool UnfiltersPaethPairs(std::size_t bpp);
 // Unfilters two consecutive Paeth rows of one pass: `src1` into `dst1`
-// against `prev`, then `src2` into `dst2` against the first. Only where
-// UnfiltersPaethPairs(bpp).
+// against `prev`, then `src2` into `dst2` against the first. Row by row
+// where not UnfiltersPaethPairs(bpp).
 void UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst1,
                        std::uint8_t* dst2, const std::uint8_t* prev, std::size_t length,
                        std::size_t bpp);
+// Unfilters four consecutive Paeth rows of one pass: `src[0]` into `dst[0]`
+// against `prev`, and each next one against the row before it. A pair at a
+// time where not UnfiltersPaethPairs(bpp).
+void UnfilterPaethQuad(const std::uint8_t* const src[4], std::uint8_t* const dst[4],
+                       const std::uint8_t* prev, std::size_t length, std::size_t bpp);
 
 }  // namespace velmora::png_decode

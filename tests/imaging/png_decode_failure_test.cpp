@@ -238,47 +238,62 @@ std::pair<Bytes, Bytes> DeflateInTwo(const Bytes& raw, std::size_t head) {
                        out.begin() + static_cast<std::ptrdiff_t>(z.total_out))};
 }
 
-// Paeth rows are unfiltered two at a time where the vector code can, the
-// first waiting for the second's data: a failure while it waits still leaves
-// it decoded. Rows of RGB and RGBA (3 and 4 bytes a pixel): None, Paeth,
-// Paeth, the data failing inside the third row.
+// Paeth rows are unfiltered four or two at a time where the vector code
+// can, the first of a run waiting for the second's data: a failure while it
+// waits still leaves it decoded, as it does every row whose data was
+// complete. Rows of RGB and RGBA (3 and 4 bytes a pixel) with the filters
+// given, the data failing inside the row given.
 TEST(PngDecodeFailure, PaethRowWaitingForTheNextStaysDecoded) {
+  struct Case {
+    const char* filters;
+    int failing_row;
+  };
+  const Case cases[] = {
+      {"044", 2},     {"0444444", 2}, {"0444444", 3}, {"0444444", 4}, {"0444444", 5},
+      {"0444444", 6}, {"4444444", 4}, {"0441444", 6}, {"0444414", 6}, {"4444044", 6},
+  };
   for (const int colour_type : {2, 6}) {
-    const std::size_t row_bytes = (colour_type == 2 ? 3 : 4) * 5;
-    Bytes raw;
-    for (int row = 0; row < 3; ++row) {
-      raw.push_back(row == 0 ? 0 : 4);
-      for (std::size_t i = 0; i < row_bytes; ++i) {
-        raw.push_back(static_cast<std::uint8_t>(37 * (row + 1) + 11 * i));
+    for (const Case& c : cases) {
+      const std::string filters = c.filters;
+      const auto height = static_cast<std::uint32_t>(filters.size());
+      const std::size_t row_bytes = (colour_type == 2 ? 3 : 4) * 5;
+      Bytes raw;
+      for (std::size_t row = 0; row < filters.size(); ++row) {
+        raw.push_back(static_cast<std::uint8_t>(filters[row] - '0'));
+        for (std::size_t i = 0; i < row_bytes; ++i) {
+          raw.push_back(static_cast<std::uint8_t>(37 * (row + 1) + 11 * i));
+        }
       }
-    }
-    TPNGObject whole;
-    ASSERT_EQ(
-        LoadOutcome(PngBuilder().Signature().Ihdr(5, 3, 8, colour_type).Idat(raw).Iend().data(),
-                    whole),
-        "(decoded)");
-    const auto [first, rest] = DeflateInTwo(raw, 2 * (row_bytes + 1) + 3);
-    const auto start = [&] { return PngBuilder().Signature().Ihdr(5, 3, 8, colour_type); };
-    const std::vector<std::pair<std::string, Bytes>> files = {
-        {"ends at IEND", start().Chunk("IDAT", first).Iend().data()},
-        {"runs into tEXt",
-         start().Chunk("IDAT", first).Chunk("tEXt", {'a', 0}).Chunk("IDAT", rest).Iend().data()},
-        {"CRC wrong in the next IDAT",
-         start()
-             .Chunk("IDAT", first)
-             .ChunkWithBadCrc("IDAT", Bytes(rest.begin(), rest.begin() + 2))
-             .data()},
-    };
-    for (const auto& [name, file] : files) {
-      SCOPED_TRACE(::testing::Message() << "colour type " << colour_type << ", " << name);
-      TPNGObject png;
-      EXPECT_NE(LoadOutcome(file, png), "(decoded)");
-      for (int y = 0; y < 2; ++y) {
-        EXPECT_EQ(Bytes(png.ColourRow(y), png.ColourRow(y) + 15),
-                  Bytes(whole.ColourRow(y), whole.ColourRow(y) + 15))
-            << "row " << y;
+      const auto start = [&] { return PngBuilder().Signature().Ihdr(5, height, 8, colour_type); };
+      TPNGObject whole;
+      ASSERT_EQ(LoadOutcome(start().Idat(raw).Iend().data(), whole), "(decoded)");
+      const auto [first, rest] =
+          DeflateInTwo(raw, static_cast<std::size_t>(c.failing_row) * (row_bytes + 1) + 3);
+      const std::vector<std::pair<std::string, Bytes>> files = {
+          {"ends at IEND", start().Chunk("IDAT", first).Iend().data()},
+          {"runs into tEXt",
+           start().Chunk("IDAT", first).Chunk("tEXt", {'a', 0}).Chunk("IDAT", rest).Iend().data()},
+          {"CRC wrong in the next IDAT",
+           start()
+               .Chunk("IDAT", first)
+               .ChunkWithBadCrc("IDAT", Bytes(rest.begin(), rest.begin() + 2))
+               .data()},
+      };
+      for (const auto& [name, file] : files) {
+        SCOPED_TRACE(::testing::Message()
+                     << "colour type " << colour_type << ", filters " << filters
+                     << ", failing in row " << c.failing_row << ", " << name);
+        TPNGObject png;
+        EXPECT_NE(LoadOutcome(file, png), "(decoded)");
+        // The picture holds the colour of 5 pixels a row, alpha apart.
+        constexpr std::size_t kColourBytes = 15;
+        for (int y = 0; y < static_cast<int>(height); ++y) {
+          const Bytes want = y < c.failing_row
+                                 ? Bytes(whole.ColourRow(y), whole.ColourRow(y) + kColourBytes)
+                                 : Bytes(kColourBytes, 0);
+          EXPECT_EQ(Bytes(png.ColourRow(y), png.ColourRow(y) + kColourBytes), want) << "row " << y;
+        }
       }
-      EXPECT_EQ(Bytes(png.ColourRow(2), png.ColourRow(2) + 15), Bytes(15, 0));
     }
   }
 }

@@ -84,5 +84,66 @@ TEST(PngDecodeRandom, EveryKindMatchesTheOracle) {
   }
 }
 
+// Runs of Paeth rows, which the vector path makes four or two at a time,
+// broken by other filters so that fours, pairs, single rows and a pass's
+// last rows all occur, for 3 and 4 bytes a pixel (RGB 8, grey-alpha 16,
+// RGBA 8) at widths either side of the vector width. Each case's filters
+// repeat down the rows of every pass.
+TEST(PngDecodeRandom, PaethRunsMatchTheOracle) {
+  struct Case {
+    int type, depth;
+    std::uint32_t width, height;
+    bool adam7;
+    const char* filters;
+  };
+  const Case cases[] = {
+      {2, 8, 1, 4, false, "4"},        {6, 8, 1, 4, false, "4"},
+      {2, 8, 2, 5, false, "4"},        {6, 8, 3, 6, false, "4"},
+      {2, 8, 5, 7, false, "4"},        {4, 16, 7, 7, false, "4"},
+      {2, 8, 17, 6, false, "044444"},  {6, 8, 16, 7, false, "4444144"},
+      {2, 8, 33, 7, false, "4404444"}, {6, 8, 33, 11, false, "44444230"},
+      {4, 16, 17, 9, false, "4441"},   {2, 8, 101, 13, false, "444443"},
+      {6, 8, 6, 13, false, "4444404"}, {2, 8, 9, 18, true, "4"},
+      {6, 8, 33, 21, true, "44424"},   {4, 16, 5, 16, true, "4444"},
+  };
+  std::mt19937 rng(20261218);
+  testing::TempDir dir;
+  const std::string path = dir.File("paeth.png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "type " << c.type << " depth " << c.depth << " " << c.width << "x" << c.height
+                 << " adam7 " << c.adam7 << " filters " << c.filters);
+    const std::string filters = c.filters;
+    Bytes raw;
+    std::size_t row = 0;
+    for (const testing::RawPass& p : testing::RawPasses(c.adam7)) {
+      const std::uint32_t w = p.Width(c.width);
+      const std::uint32_t h = p.Height(c.height);
+      if (w == 0 || h == 0) continue;
+      const std::size_t row_bytes = static_cast<std::size_t>(w) * c.depth * Channels(c.type) / 8;
+      for (std::uint32_t y = 0; y < h; ++y, ++row) {
+        raw.push_back(static_cast<std::uint8_t>(filters[row % filters.size()] - '0'));
+        for (std::size_t i = 0; i < row_bytes; ++i) raw.push_back(static_cast<std::uint8_t>(rng()));
+      }
+    }
+    testing::PngBuilder()
+        .Signature()
+        .Ihdr(c.width, c.height, c.depth, c.type, c.adam7 ? 1 : 0)
+        .Idat(raw)
+        .Iend()
+        .Save(path);
+
+    TPNGObject png;
+    ASSERT_NO_THROW(png.LoadPngFile(path));
+    const testing::ExpectedRows want =
+        testing::ExpectRows(testing::OracleDecode(path), GammaTableFor(0));
+    ASSERT_EQ(png.ColourStride(), want.stride);
+    const std::uint8_t* colour = png.Data().colour.data();
+    EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
+    const std::uint8_t* alpha = png.Data().alpha.data();
+    EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+  }
+}
+
 }  // namespace
 }  // namespace velmora
