@@ -57,8 +57,9 @@ struct KeptScratch {
 thread_local KeptScratch kept_scratch;
 
 // At least `size` bytes, not zeroed: inflated bytes are written before they
-// are read, and what the vector unfilters read past a row's end only lands
-// past the row's end. The out-of-memory failure where there is no memory.
+// are read, and what the vector unfilters and row writers (which take None
+// rows straight from here) read past a row's end only lands past the row's
+// end. The out-of-memory failure where there is no memory.
 std::unique_ptr<std::uint8_t[]> ScratchBytes(std::size_t size, std::size_t& got) {
   if (kept_scratch.size >= size) {
     got = kept_scratch.size;
@@ -152,6 +153,7 @@ void ImageDataDecoder::StartPass(int pass) {
   row_bytes_ = PngRowBytes(pass_width_, bits_per_pixel_);
   // The row above the first row of a pass is all zeros.
   std::memset(prev_, 0, kPad + row_bytes_ + kRowSlack);
+  above_ = nullptr;
 }
 
 void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
@@ -176,6 +178,7 @@ void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
 }
 
 void ImageDataDecoder::TakeRows() {
+  constexpr int kNone = 0;
   constexpr int kPaeth = 4;
   std::size_t at = 0;
   waiting_ = false;
@@ -185,6 +188,12 @@ void ImageDataDecoder::TakeRows() {
       const std::size_t inflated = inflated_end_ - at;
       if (inflated < used) break;
       const std::uint8_t* filtered = inflated_.get() + at;
+      if (filtered[0] == kNone) {
+        EmitNoneRow(filtered + 1);
+        at += used;
+        continue;
+      }
+      KeepAbove();
       // Paeth rows of one pass are made four or two together; the first
       // waits for the second's data, but not for a third and fourth.
       if (paeth_pairs_ && filtered[0] == kPaeth && pass_row_ + 1 < pass_height_) {
@@ -227,9 +236,11 @@ void ImageDataDecoder::TakeRows() {
       at += used;
     }
   } catch (...) {
+    KeepAbove();
     DropTaken(at);
     throw;
   }
+  KeepAbove();
   DropTaken(at);
 }
 
@@ -249,17 +260,36 @@ void ImageDataDecoder::Flush() noexcept {
 }
 
 void ImageDataDecoder::EmitRow() {
+  WriteRow(row_ + kPad);
+  std::swap(row_, prev_);
+  NextRow();
+}
+
+void ImageDataDecoder::EmitNoneRow(const std::uint8_t* unfiltered) {
+  WriteRow(unfiltered);
+  above_ = unfiltered;
+  NextRow();
+}
+
+void ImageDataDecoder::KeepAbove() noexcept {
+  if (above_ == nullptr) return;
+  std::memcpy(prev_ + kPad, above_, row_bytes_);
+  above_ = nullptr;
+}
+
+void ImageDataDecoder::WriteRow(const std::uint8_t* unfiltered) {
   const Pass& p = kPasses[pass_];
   const std::size_t y = p.y0 + static_cast<std::size_t>(pass_row_) * p.dy;
   std::uint8_t* colour = picture_.colour.data() + y * picture_.colour_stride;
   std::uint8_t* alpha = picture_.alpha.empty()
                             ? nullptr
                             : picture_.alpha.data() + y * static_cast<std::size_t>(picture_.width);
-  writer_(row_ + kPad, pass_width_, p.x0, p.dx, colour, alpha, picture_.gamma.data());
+  writer_(unfiltered, pass_width_, p.x0, p.dx, colour, alpha, picture_.gamma.data());
   // The row is complete in the picture.
   if (pages_ahead_) pages_ahead_->Written(static_cast<std::uint32_t>(y + 1));
+}
 
-  std::swap(row_, prev_);
+void ImageDataDecoder::NextRow() {
   if (++pass_row_ == pass_height_) {
     if (pass_ == 0) {
       complete_ = true;
