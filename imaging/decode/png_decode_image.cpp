@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "base/zeroed_pages.h"
 #include "imaging/decode/png_decode_unfilter.h"
 #include "imaging/png_messages.h"
 
@@ -25,7 +26,7 @@ static_assert(kPad >= kMaxFilterBpp);
 constexpr std::size_t kInflateBlock = 256 * 1024;
 
 // Pictures whose rows take at least this much have their pages backed ahead
-// of the writes on a thread of their own.
+// of the writes on a thread of their own; smaller ones are backed at once.
 constexpr std::size_t kLeastBytesBackedAhead = std::size_t{16} << 20;
 
 struct Pass {
@@ -117,16 +118,22 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
 }
 
 void ImageDataDecoder::BackRowsAhead() {
-  // Rows written front to back only: an interlaced image's first passes
-  // reach every part of the picture at once.
   const std::size_t colour_bytes = picture_.colour_stride;
   const std::size_t alpha_bytes =
       picture_.alpha.empty() ? 0 : static_cast<std::size_t>(picture_.width);
   const auto rows = static_cast<std::uint32_t>(picture_.height);
-  if (picture_.interlaced || (colour_bytes + alpha_bytes) * rows < kLeastBytesBackedAhead ||
-      std::thread::hardware_concurrency() < 2) {
+  if ((colour_bytes + alpha_bytes) * rows < kLeastBytesBackedAhead) {
+    // A smaller picture's pages are backed now, in one call each for the
+    // colour and alpha rows: where a first touch is dear the system backs
+    // them for about a third less than one fault a page, and a file that
+    // declares such a picture costs at most its rows anyway.
+    BackPagesNow(picture_.colour.data(), picture_.colour.size());
+    BackPagesNow(picture_.alpha.data(), picture_.alpha.size());
     return;
   }
+  // Rows written front to back only: an interlaced image's first passes
+  // reach every part of the picture at once.
+  if (picture_.interlaced || std::thread::hardware_concurrency() < 2) return;
   try {
     pages_ahead_ = std::make_unique<RowPagesAhead>(
         picture_.colour.data(), colour_bytes, alpha_bytes == 0 ? nullptr : picture_.alpha.data(),
