@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "base/page_backing.h"
 #include "base/zeroed_pages.h"
 #include "imaging/decode/png_decode_unfilter.h"
 #include "imaging/png_messages.h"
@@ -123,12 +124,17 @@ void ImageDataDecoder::BackRowsAhead() {
       picture_.alpha.empty() ? 0 : static_cast<std::size_t>(picture_.width);
   const auto rows = static_cast<std::uint32_t>(picture_.height);
   if ((colour_bytes + alpha_bytes) * rows < kLeastBytesBackedAhead) {
-    // A smaller picture's pages are backed now, in one call each for the
-    // colour and alpha rows: where a first touch is dear the system backs
+    // A smaller picture's fresh pages are backed now, in one call each for
+    // the colour and alpha rows: where a first touch is dear the system backs
     // them for about a third less than one fault a page, and a file that
-    // declares such a picture costs at most its rows anyway.
-    BackPagesNow(picture_.colour.data(), picture_.colour.size());
-    BackPagesNow(picture_.alpha.data(), picture_.alpha.size());
+    // declares such a picture costs at most its rows anyway. Rows in a heap
+    // block the process had before are backed already: asking again would
+    // only walk their pages.
+    for (ZeroedBuffer* rows : {&picture_.colour, &picture_.alpha}) {
+      if (!rows->empty() && !PageIsBacked(rows->data() + rows->size() / 2)) {
+        BackPagesNow(rows->data(), rows->size());
+      }
+    }
     return;
   }
   // Rows written front to back only: an interlaced image's first passes
