@@ -16,6 +16,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/failure.h"
 #include "imaging/decode/code_check_thread.h"
 #include "imaging/decode/deflate_code_check.h"
@@ -29,6 +33,20 @@ namespace {
 // Data this long is walked where it is given: a thread would cost more than
 // the walk.
 constexpr std::size_t kWalkedHere = 64 * 1024;
+
+// ISA-L's assembly returns with the upper halves of the AVX registers in
+// use. Until they are cleared, the legacy SSE instructions after it (the
+// unfilters', the row writers') each merge with them: on AMD Zen 5 that
+// made Paeth unfiltering about three times slower.
+#if defined(__x86_64__)
+__attribute__((target("avx"))) void ZeroUpperHalves() { _mm256_zeroupper(); }
+#endif
+void ClearUpperVectorHalves() {
+#if defined(__x86_64__)
+  static const bool has_avx = __builtin_cpu_supports("avx");
+  if (has_avx) ZeroUpperHalves();
+#endif
+}
 
 class IsalInflate final : public RawInflate {
  public:
@@ -76,6 +94,7 @@ class IsalInflate final : public RawInflate {
     state_.avail_out = static_cast<std::uint32_t>(out.size());
     const std::uint32_t in_before = state_.avail_in;
     const int rc = isal_inflate(&state_);
+    ClearUpperVectorHalves();
     step.written = out.size() - state_.avail_out;
     step.ended = state_.block_state == ISAL_BLOCK_FINISH;
     if (rc != ISAL_DECOMP_OK) {

@@ -207,15 +207,20 @@ void ImageDataDecoder::TakeRows() {
         continue;
       }
       KeepAbove();
-      // Paeth rows of one pass are made four or two together; the first
-      // waits for the second's data, but not for a third and fourth.
+      // Paeth rows of one pass are made four together where the pass has
+      // four left and the buffer holds four, else two. The first row of a
+      // run waits for the rest while every whole row after it is Paeth too.
       if (paeth_pairs_ && filtered[0] == kPaeth && pass_row_ + 1 < pass_height_) {
-        if (inflated < 2 * used) {
+        const std::size_t wanted =
+            pass_row_ + 3 < pass_height_ && 4 * used <= inflated_room_ ? 4 : 2;
+        const std::size_t whole = std::min(inflated / used, wanted);
+        std::size_t run = 1;
+        while (run < whole && filtered[run * used] == kPaeth) ++run;
+        if (run == whole && whole < wanted) {
           waiting_ = true;
           break;
         }
-        if (inflated >= 4 * used && pass_row_ + 3 < pass_height_ && filtered[used] == kPaeth &&
-            filtered[2 * used] == kPaeth && filtered[3 * used] == kPaeth) {
+        if (run == 4) {
           const std::uint8_t* const src[4] = {filtered + 1, filtered + used + 1,
                                               filtered + 2 * used + 1, filtered + 3 * used + 1};
           std::uint8_t* const dst[4] = {row_ + kPad, next_ + kPad, later_[0] + kPad,
@@ -231,7 +236,7 @@ void ImageDataDecoder::TakeRows() {
           at += 4 * used;
           continue;
         }
-        if (filtered[used] == kPaeth) {
+        if (run >= 2) {
           UnfilterPaethPair(filtered + 1, filtered + used + 1, row_ + kPad, next_ + kPad,
                             prev_ + kPad, row_bytes_, filter_bpp_);
           EmitRow();
@@ -266,10 +271,13 @@ void ImageDataDecoder::DropTaken(std::size_t used) {
 void ImageDataDecoder::Flush() noexcept {
   if (!waiting_) return;
   waiting_ = false;
-  // A whole Paeth row: its filter cannot fail.
-  Unfilter(inflated_[0], inflated_.get() + 1, row_ + kPad, prev_ + kPad, row_bytes_, filter_bpp_);
-  EmitRow();
-  DropTaken(row_bytes_ + 1);
+  // Up to three whole Paeth rows of one pass: their filter cannot fail, and
+  // the pass does not end with them.
+  for (const std::size_t used = row_bytes_ + 1; inflated_end_ >= used;) {
+    Unfilter(inflated_[0], inflated_.get() + 1, row_ + kPad, prev_ + kPad, row_bytes_, filter_bpp_);
+    EmitRow();
+    DropTaken(used);
+  }
 }
 
 void ImageDataDecoder::EmitRow() {

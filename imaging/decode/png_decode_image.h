@@ -33,9 +33,9 @@ class ImageDataDecoder {
   // Whether every row of the picture has been written.
   bool Complete() const { return complete_; }
 
-  // Writes the row that waits for the one after it (a Paeth row, made two
-  // at a time), so that a load that fails leaves every row its data
-  // completed. Never throws.
+  // Writes the rows that wait for the ones after them (Paeth rows, made
+  // four or two at a time), so that a load that fails leaves every row its
+  // data completed. Never throws.
   void Flush() noexcept;
 
  private:
@@ -44,8 +44,9 @@ class ImageDataDecoder {
   // Moves on to the next pass holding pixels; sets complete_ after the last.
   void StartPass(int pass);
   // Turns the whole rows at the front of the inflated bytes into picture
-  // rows and keeps what is left for the next inflate: part of a row, or a
-  // whole Paeth row waiting to be made together with the row after it.
+  // rows and keeps what is left for the next inflate: part of a row, after
+  // up to three whole Paeth rows waiting to be made together with the rows
+  // after them.
   void TakeRows();
   // Drops the first `used` inflated bytes, made into rows.
   void DropTaken(std::size_t used);
@@ -69,7 +70,7 @@ class ImageDataDecoder {
   int bits_per_pixel_ = 0;  // in the file
   std::size_t filter_bpp_ = 1;
   bool paeth_pairs_ = false;  // whether Paeth rows are made two or four at a time
-  bool waiting_ = false;      // a whole Paeth row waits at the front
+  bool waiting_ = false;      // whole Paeth rows wait at the front
 
   // Inflated bytes not yet made into rows: inflated_[0, inflated_end_), in
   // room for the widest row and a whole inflate beside it.

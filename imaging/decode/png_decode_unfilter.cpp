@@ -160,6 +160,7 @@ __attribute__((target("ssse3"))) inline __m128i PaethAdd(__m128i a, __m128i b, _
   return _mm_and_si128(_mm_add_epi16(in, pred), _mm_set1_epi16(0xFF));
 }
 
+// One Paeth row, a pixel a step.
 template <std::size_t BPP>
 __attribute__((target("ssse3"))) void UnfilterPaeth(const std::uint8_t* src, std::uint8_t* dst,
                                                     const std::uint8_t* prev, std::size_t length) {
@@ -223,23 +224,31 @@ __attribute__((target("ssse3"))) void UnfilterPaethTwo(const std::uint8_t* src1,
 // run two steps behind rows 1 and 2 and take row 2's pixels above straight
 // from the upper lanes of the first pair's last step.
 template <std::size_t BPP>
-__attribute__((target("ssse3"))) void UnfilterPaethFour(const std::uint8_t* const src[4],
-                                                        std::uint8_t* const dst[4],
+__attribute__((target("ssse3"))) void UnfilterPaethFour(const std::uint8_t* const srcs[4],
+                                                        std::uint8_t* const dsts[4],
                                                         const std::uint8_t* prev,
                                                         std::size_t length) {
+  // The row pointers held here: the caller's arrays might be changed by the
+  // stores, so they would be read again on every step.
+  const std::uint8_t* const src1 = srcs[0];
+  const std::uint8_t* const src2 = srcs[1];
+  const std::uint8_t* const src3 = srcs[2];
+  const std::uint8_t* const src4 = srcs[3];
+  std::uint8_t* const dst1 = dsts[0];
+  std::uint8_t* const dst2 = dsts[1];
+  std::uint8_t* const dst3 = dsts[2];
+  std::uint8_t* const dst4 = dsts[3];
   PaethPairLanes first, second;
-  PaethPairStep<BPP>(first, Widen(LoadPixel<BPP>(prev)), src[0], src[1], dst[0], dst[1], 0);
-  PaethPairStep<BPP>(first, Widen(LoadPixel<BPP>(prev + BPP)), src[0], src[1], dst[0], dst[1], BPP);
+  PaethPairStep<BPP>(first, Widen(LoadPixel<BPP>(prev)), src1, src2, dst1, dst2, 0);
+  PaethPairStep<BPP>(first, Widen(LoadPixel<BPP>(prev + BPP)), src1, src2, dst1, dst2, BPP);
   for (std::size_t i = 2 * BPP; i <= length; i += BPP) {
-    PaethPairStep<BPP>(second, _mm_srli_si128(first.made, 8), src[2], src[3], dst[2], dst[3],
-                       i - 2 * BPP);
-    PaethPairStep<BPP>(first, Widen(LoadPixel<BPP>(prev + i)), src[0], src[1], dst[0], dst[1], i);
+    PaethPairStep<BPP>(second, _mm_srli_si128(first.made, 8), src3, src4, dst3, dst4, i - 2 * BPP);
+    PaethPairStep<BPP>(first, Widen(LoadPixel<BPP>(prev + i)), src1, src2, dst1, dst2, i);
   }
   // The second pair's last two steps: the first pair's last step made row
   // 2's last pixel; row 3's extra pixel, past its end, takes it again.
-  PaethPairStep<BPP>(second, _mm_srli_si128(first.made, 8), src[2], src[3], dst[2], dst[3],
-                     length - BPP);
-  PaethPairStep<BPP>(second, _mm_srli_si128(first.made, 8), src[2], src[3], dst[2], dst[3], length);
+  PaethPairStep<BPP>(second, _mm_srli_si128(first.made, 8), src3, src4, dst3, dst4, length - BPP);
+  PaethPairStep<BPP>(second, _mm_srli_si128(first.made, 8), src3, src4, dst3, dst4, length);
 }
 
 // Sub as a running sum over whole registers: within a block of pixels each

@@ -3,6 +3,7 @@
 // filtered data, so random rows reach every branch of the unfilter and row
 // code, with and without a gamma table.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <random>
@@ -128,22 +129,37 @@ TEST(PngDecodeRandom, PaethRunsMatchTheOracle) {
         for (std::size_t i = 0; i < row_bytes; ++i) raw.push_back(static_cast<std::uint8_t>(rng()));
       }
     }
-    testing::PngBuilder()
-        .Signature()
-        .Ihdr(c.width, c.height, c.depth, c.type, c.adam7 ? 1 : 0)
-        .Idat(raw)
-        .Iend()
-        .Save(path);
+    // The data in one IDAT, and in IDATs of 5 bytes, so that rows come a
+    // few bytes at a time and the first of a run waits for the rest.
+    for (const bool trickle : {false, true}) {
+      SCOPED_TRACE(trickle ? "IDATs of 5 bytes" : "one IDAT");
+      testing::PngBuilder b;
+      b.Signature().Ihdr(c.width, c.height, c.depth, c.type, c.adam7 ? 1 : 0);
+      if (trickle) {
+        Bytes deflated(compressBound(static_cast<uLong>(raw.size())));
+        uLongf size = static_cast<uLongf>(deflated.size());
+        ASSERT_EQ(compress(deflated.data(), &size, raw.data(), static_cast<uLong>(raw.size())),
+                  Z_OK);
+        for (std::size_t i = 0; i < size; i += 5) {
+          b.Chunk("IDAT", Bytes(deflated.begin() + static_cast<std::ptrdiff_t>(i),
+                                deflated.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min<std::size_t>(i + 5, size))));
+        }
+      } else {
+        b.Idat(raw);
+      }
+      b.Iend().Save(path);
 
-    TPNGObject png;
-    ASSERT_NO_THROW(png.LoadPngFile(path));
-    const testing::ExpectedRows want =
-        testing::ExpectRows(testing::OracleDecode(path), GammaTableFor(0));
-    ASSERT_EQ(png.ColourStride(), want.stride);
-    const std::uint8_t* colour = png.Data().colour.data();
-    EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
-    const std::uint8_t* alpha = png.Data().alpha.data();
-    EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+      TPNGObject png;
+      ASSERT_NO_THROW(png.LoadPngFile(path));
+      const testing::ExpectedRows want =
+          testing::ExpectRows(testing::OracleDecode(path), GammaTableFor(0));
+      ASSERT_EQ(png.ColourStride(), want.stride);
+      const std::uint8_t* colour = png.Data().colour.data();
+      EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
+      const std::uint8_t* alpha = png.Data().alpha.data();
+      EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+    }
   }
 }
 
