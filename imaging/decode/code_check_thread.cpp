@@ -4,11 +4,21 @@
 
 namespace velmora::png_decode {
 
+namespace {
+
+// The buffers of the last walk on this thread, kept for the next one.
+constexpr std::size_t kMostSpareKept = 2;
+thread_local std::vector<std::vector<std::uint8_t>> kept_spare;
+
+}  // namespace
+
 CodeCheckThread::CodeCheckThread(std::unique_ptr<DeflateCodeCheck>& check)
-    : thread_([this] { Run(); }) {
+    : spare_(std::move(kept_spare)), thread_([this] { Run(); }) {
+  kept_spare.clear();
   // The thread walks nothing before a piece is given, under the lock.
   const std::lock_guard lock(mutex_);
   check_ = std::move(check);
+  TakeSpare();
 }
 
 CodeCheckThread::~CodeCheckThread() {
@@ -18,6 +28,18 @@ CodeCheckThread::~CodeCheckThread() {
   }
   changed_.notify_all();
   thread_.join();
+  if (spare_.size() > kMostSpareKept) spare_.resize(kMostSpareKept);
+  kept_spare = std::move(spare_);
+}
+
+void CodeCheckThread::TakeSpare() {
+  if (spare_.empty()) {
+    gathered_.reserve(kHandedOver + kHandedOver / 4);
+    return;
+  }
+  gathered_ = std::move(spare_.back());
+  spare_.pop_back();
+  gathered_.clear();
 }
 
 void CodeCheckThread::Walk(std::span<const std::uint8_t> piece) {
@@ -34,9 +56,9 @@ void CodeCheckThread::HandOver() {
     const std::lock_guard lock(mutex_);
     if (!refused_) pieces_.push_back(std::move(gathered_));
     wake = idle_;
+    gathered_ = {};
+    TakeSpare();
   }
-  gathered_ = {};
-  gathered_.reserve(kHandedOver + kHandedOver / 4);
   if (wake) changed_.notify_all();
 }
 
@@ -63,6 +85,7 @@ void CodeCheckThread::Run() {
     const bool sound = check_->Walk(piece);
     lock.lock();
     walking_ = false;
+    spare_.push_back(std::move(piece));
     if (!sound) {
       refused_ = true;
       pieces_.clear();

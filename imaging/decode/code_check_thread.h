@@ -44,6 +44,9 @@ class CodeCheckThread {
   void Run();
   // Hands the gathered pieces to the thread.
   void HandOver();
+  // Makes gathered_ an empty buffer: a walked one where there is one, since
+  // a new one costs a first-touch fault every 4 KiB. Under the lock.
+  void TakeSpare();
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -52,6 +55,7 @@ class CodeCheckThread {
   bool idle_ = false;                             // the thread waits for a piece
   std::atomic<bool> refused_ = false;             // set under the lock
   std::vector<std::uint8_t> gathered_;            // given, not yet handed over
+  std::vector<std::vector<std::uint8_t>> spare_;  // walked, to be filled again
   bool stop_ = false;
   std::unique_ptr<DeflateCodeCheck> check_;  // used by the thread alone
   std::thread thread_;                       // last: started once the rest is made

@@ -23,11 +23,23 @@ constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 // in pieces of many rows, small beside any picture worth the wait.
 constexpr std::size_t kReadAhead = 512 * 1024;
 
+// The read-ahead buffer of the last reader on this thread, kept for the next
+// one: its pages are touched already, where a fresh one costs a page fault
+// for every 4 KiB of the file read through it.
+thread_local std::unique_ptr<std::uint8_t[]> kept_ahead;
+
+std::unique_ptr<std::uint8_t[]> ReadAheadBuffer() {
+  if (kept_ahead) return std::move(kept_ahead);
+  return std::make_unique_for_overwrite<std::uint8_t[]>(kReadAhead);
+}
+
 }  // namespace
 
-ChunkReader::ChunkReader(ReadSome source)
-    : source_(std::move(source)),
-      ahead_(std::make_unique_for_overwrite<std::uint8_t[]>(kReadAhead)) {}
+ChunkReader::ChunkReader(ReadSome source) : source_(std::move(source)), ahead_(ReadAheadBuffer()) {}
+
+ChunkReader::~ChunkReader() {
+  if (!kept_ahead) kept_ahead = std::move(ahead_);
+}
 
 std::span<const std::uint8_t> ChunkReader::PullPiece(std::size_t size) {
   if (ahead_pos_ == ahead_end_) {

@@ -36,6 +36,10 @@ struct ChunkHead {
 class ChunkReader {
  public:
   explicit ChunkReader(ReadSome source);
+  // Keeps the read-ahead buffer for the thread's next reader.
+  ~ChunkReader();
+  ChunkReader(const ChunkReader&) = delete;
+  ChunkReader& operator=(const ChunkReader&) = delete;
 
   // Whether the source starts with the 8-byte PNG signature; consumes it.
   bool ReadSignature();

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "base/failure.h"
+#include "base/page_backing.h"
+#include "base/zeroed_pages.h"
 #include "imaging/decode/png_decode_unfilter.h"
 #include "imaging/png_messages.h"
 
@@ -25,7 +27,7 @@ static_assert(kPad >= kMaxFilterBpp);
 constexpr std::size_t kInflateBlock = 256 * 1024;
 
 // Pictures whose rows take at least this much have their pages backed ahead
-// of the writes on a thread of their own.
+// of the writes on a thread of their own; smaller ones are backed at once.
 constexpr std::size_t kLeastBytesBackedAhead = std::size_t{16} << 20;
 
 struct Pass {
@@ -57,8 +59,9 @@ struct KeptScratch {
 thread_local KeptScratch kept_scratch;
 
 // At least `size` bytes, not zeroed: inflated bytes are written before they
-// are read, and what the vector unfilters read past a row's end only lands
-// past the row's end. The out-of-memory failure where there is no memory.
+// are read, and what the vector unfilters and row writers (which take None
+// rows straight from here) read past a row's end only lands past the row's
+// end. The out-of-memory failure where there is no memory.
 std::unique_ptr<std::uint8_t[]> ScratchBytes(std::size_t size, std::size_t& got) {
   if (kept_scratch.size >= size) {
     got = kept_scratch.size;
@@ -116,16 +119,27 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
 }
 
 void ImageDataDecoder::BackRowsAhead() {
-  // Rows written front to back only: an interlaced image's first passes
-  // reach every part of the picture at once.
   const std::size_t colour_bytes = picture_.colour_stride;
   const std::size_t alpha_bytes =
       picture_.alpha.empty() ? 0 : static_cast<std::size_t>(picture_.width);
   const auto rows = static_cast<std::uint32_t>(picture_.height);
-  if (picture_.interlaced || (colour_bytes + alpha_bytes) * rows < kLeastBytesBackedAhead ||
-      std::thread::hardware_concurrency() < 2) {
+  if ((colour_bytes + alpha_bytes) * rows < kLeastBytesBackedAhead) {
+    // A smaller picture's fresh pages are backed now, in one call each for
+    // the colour and alpha rows: where a first touch is dear the system backs
+    // them for about a third less than one fault a page, and a file that
+    // declares such a picture costs at most its rows anyway. Rows in a heap
+    // block the process had before are backed already: asking again would
+    // only walk their pages.
+    for (ZeroedBuffer* rows : {&picture_.colour, &picture_.alpha}) {
+      if (!rows->empty() && !PageIsBacked(rows->data() + rows->size() / 2)) {
+        BackPagesNow(rows->data(), rows->size());
+      }
+    }
     return;
   }
+  // Rows written front to back only: an interlaced image's first passes
+  // reach every part of the picture at once.
+  if (picture_.interlaced || std::thread::hardware_concurrency() < 2) return;
   try {
     pages_ahead_ = std::make_unique<RowPagesAhead>(
         picture_.colour.data(), colour_bytes, alpha_bytes == 0 ? nullptr : picture_.alpha.data(),
@@ -152,6 +166,7 @@ void ImageDataDecoder::StartPass(int pass) {
   row_bytes_ = PngRowBytes(pass_width_, bits_per_pixel_);
   // The row above the first row of a pass is all zeros.
   std::memset(prev_, 0, kPad + row_bytes_ + kRowSlack);
+  above_ = nullptr;
 }
 
 void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
@@ -176,6 +191,7 @@ void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
 }
 
 void ImageDataDecoder::TakeRows() {
+  constexpr int kNone = 0;
   constexpr int kPaeth = 4;
   std::size_t at = 0;
   waiting_ = false;
@@ -185,6 +201,12 @@ void ImageDataDecoder::TakeRows() {
       const std::size_t inflated = inflated_end_ - at;
       if (inflated < used) break;
       const std::uint8_t* filtered = inflated_.get() + at;
+      if (filtered[0] == kNone) {
+        EmitNoneRow(filtered + 1);
+        at += used;
+        continue;
+      }
+      KeepAbove();
       // Paeth rows of one pass are made four together where the pass has
       // four left and the buffer holds four, else two. The first row of a
       // run waits for the rest while every whole row after it is Paeth too.
@@ -232,9 +254,11 @@ void ImageDataDecoder::TakeRows() {
       at += used;
     }
   } catch (...) {
+    KeepAbove();
     DropTaken(at);
     throw;
   }
+  KeepAbove();
   DropTaken(at);
 }
 
@@ -257,17 +281,36 @@ void ImageDataDecoder::Flush() noexcept {
 }
 
 void ImageDataDecoder::EmitRow() {
+  WriteRow(row_ + kPad);
+  std::swap(row_, prev_);
+  NextRow();
+}
+
+void ImageDataDecoder::EmitNoneRow(const std::uint8_t* unfiltered) {
+  WriteRow(unfiltered);
+  above_ = unfiltered;
+  NextRow();
+}
+
+void ImageDataDecoder::KeepAbove() noexcept {
+  if (above_ == nullptr) return;
+  std::memcpy(prev_ + kPad, above_, row_bytes_);
+  above_ = nullptr;
+}
+
+void ImageDataDecoder::WriteRow(const std::uint8_t* unfiltered) {
   const Pass& p = kPasses[pass_];
   const std::size_t y = p.y0 + static_cast<std::size_t>(pass_row_) * p.dy;
   std::uint8_t* colour = picture_.colour.data() + y * picture_.colour_stride;
   std::uint8_t* alpha = picture_.alpha.empty()
                             ? nullptr
                             : picture_.alpha.data() + y * static_cast<std::size_t>(picture_.width);
-  writer_(row_ + kPad, pass_width_, p.x0, p.dx, colour, alpha, picture_.gamma.data());
+  writer_(unfiltered, pass_width_, p.x0, p.dx, colour, alpha, picture_.gamma.data());
   // The row is complete in the picture.
   if (pages_ahead_) pages_ahead_->Written(static_cast<std::uint32_t>(y + 1));
+}
 
-  std::swap(row_, prev_);
+void ImageDataDecoder::NextRow() {
   if (++pass_row_ == pass_height_) {
     if (pass_ == 0) {
       complete_ = true;

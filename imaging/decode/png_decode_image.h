@@ -53,6 +53,16 @@ class ImageDataDecoder {
   // Writes row_ into the picture, makes it the row above the next, and
   // moves on to the next row.
   void EmitRow();
+  // Writes a None row straight from the inflated bytes, which stay the row
+  // above the next until KeepAbove, and moves on to the next row.
+  void EmitNoneRow(const std::uint8_t* unfiltered);
+  // Copies a None row left in the inflated bytes into prev_, before a filter
+  // reads the row above or the inflated bytes move.
+  void KeepAbove() noexcept;
+  // Writes the unfiltered row of the current pass and row into the picture.
+  void WriteRow(const std::uint8_t* unfiltered);
+  // Moves on to the next row of the pass, or the next pass.
+  void NextRow();
 
   Picture& picture_;
   ImageInflater inflater_;
@@ -79,6 +89,9 @@ class ImageDataDecoder {
   std::uint8_t* prev_ = nullptr;
   std::uint8_t* next_ = nullptr;
   std::uint8_t* later_[2] = {};
+  // The row above when it is a None row still in the inflated bytes (not
+  // copied into prev_); null when prev_ holds it.
+  const std::uint8_t* above_ = nullptr;
 
   int pass_ = 0;  // 0 for a plain image, 1 to 7 for the Adam7 passes
   std::uint32_t pass_width_ = 0;

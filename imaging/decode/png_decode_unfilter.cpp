@@ -91,7 +91,7 @@ inline void Store16(std::uint8_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// One pixel of BPP bytes (3 to 8) in the low bytes of a register, loaded and
+// One pixel of BPP bytes (1 to 8) in the low bytes of a register, loaded and
 // stored as 4 or 8 bytes: the bytes past the pixel belong to the next pixel
 // or to the slack after the row, and a store's are overwritten by the next
 // pixel's.
@@ -122,9 +122,9 @@ void UnfilterUp(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* 
   }
 }
 
-// Average and Paeth for pixels of 3 to 8 bytes: each pixel depends on the
-// one to its left, so the work goes one pixel per step with the pixel's
-// bytes side by side in one register.
+// Average for pixels of 3 to 8 bytes, and Paeth for 2 to 8: each pixel
+// depends on the one to its left, so the work goes one pixel per step with
+// the pixel's bytes side by side in one register.
 template <std::size_t BPP>
 void UnfilterAverage(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
                      std::size_t length) {
@@ -174,7 +174,9 @@ __attribute__((target("ssse3"))) void UnfilterPaeth(const std::uint8_t* src, std
   }
 }
 
-// Two consecutive Paeth rows side by side, for pixels of 3 or 4 bytes: the
+// Two consecutive Paeth rows side by side, for pixels of 1 to 4 bytes (the
+// lanes past a narrower pixel work on the next pixel's bytes; their results
+// are stored past the pixel and overwritten by the next step's): the
 // lower four 16-bit lanes make the upper row's pixel k, the upper four the
 // lower row's pixel k - 1, whose pixels above and above-left are the upper
 // row's results of the last two steps. The two chains run in the same
@@ -337,7 +339,12 @@ bool UnfilterVector(int filter, const std::uint8_t* src, std::uint8_t* dst,
     }
   }
   if (!HasSsse3()) return false;
+  // One-byte pixels keep the byte-wise Paeth, as fast on its own as one
+  // pixel per vector step.
   switch (bpp) {
+    case 2:
+      UnfilterPaeth<2>(src, dst, prev, length);
+      return true;
     case 3:
       UnfilterPaeth<3>(src, dst, prev, length);
       return true;
@@ -360,7 +367,7 @@ bool UnfilterVector(int filter, const std::uint8_t* src, std::uint8_t* dst,
 
 bool UnfiltersPaethPairs(std::size_t bpp) {
 #if VELMORA_X86_SIMD
-  return (bpp == 3 || bpp == 4) && HasSsse3();
+  return bpp <= 4 && HasSsse3();
 #else
   (void)bpp;
   return false;
@@ -372,12 +379,16 @@ void UnfilterPaethPair(const std::uint8_t* src1, const std::uint8_t* src2, std::
                        std::size_t bpp) {
 #if VELMORA_X86_SIMD
   if (UnfiltersPaethPairs(bpp)) {
-    if (bpp == 3) {
-      UnfilterPaethTwo<3>(src1, src2, dst1, dst2, prev, length);
-    } else {
-      UnfilterPaethTwo<4>(src1, src2, dst1, dst2, prev, length);
+    switch (bpp) {
+      case 1:
+        return UnfilterPaethTwo<1>(src1, src2, dst1, dst2, prev, length);
+      case 2:
+        return UnfilterPaethTwo<2>(src1, src2, dst1, dst2, prev, length);
+      case 3:
+        return UnfilterPaethTwo<3>(src1, src2, dst1, dst2, prev, length);
+      default:
+        return UnfilterPaethTwo<4>(src1, src2, dst1, dst2, prev, length);
     }
-    return;
   }
 #endif
   Unfilter(kPaeth, src1, dst1, prev, length, bpp);
@@ -388,12 +399,16 @@ void UnfilterPaethQuad(const std::uint8_t* const src[4], std::uint8_t* const dst
                        const std::uint8_t* prev, std::size_t length, std::size_t bpp) {
 #if VELMORA_X86_SIMD
   if (UnfiltersPaethPairs(bpp)) {
-    if (bpp == 3) {
-      UnfilterPaethFour<3>(src, dst, prev, length);
-    } else {
-      UnfilterPaethFour<4>(src, dst, prev, length);
+    switch (bpp) {
+      case 1:
+        return UnfilterPaethFour<1>(src, dst, prev, length);
+      case 2:
+        return UnfilterPaethFour<2>(src, dst, prev, length);
+      case 3:
+        return UnfilterPaethFour<3>(src, dst, prev, length);
+      default:
+        return UnfilterPaethFour<4>(src, dst, prev, length);
     }
-    return;
   }
 #endif
   UnfilterPaethPair(src[0], src[1], dst[0], dst[1], prev, length, bpp);

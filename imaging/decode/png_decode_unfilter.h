@@ -21,7 +21,7 @@ bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std:
               std::size_t length, std::size_t bpp);
 
 // Whether a vector path unfilters consecutive Paeth rows two or four at
-// once for this pixel distance (3 and 4, where the processor has SSSE3).
+// once for this pixel distance (1 to 4, where the processor has SSSE3).
 bool UnfiltersPaethPairs(std::size_t bpp);
 // Unfilters two consecutive Paeth rows of one pass: `src1` into `dst1`
 // against `prev`, then `src2` into `dst2` against the first. Row by row

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include "imaging/tpng_object.h"
 #include "tests/imaging/png_decode_layout.h"
@@ -146,6 +147,70 @@ TEST(PngDecodeRandom, PaethRunsMatchTheOracle) {
         }
       } else {
         b.Idat(raw);
+      }
+      b.Iend().Save(path);
+
+      TPNGObject png;
+      ASSERT_NO_THROW(png.LoadPngFile(path));
+      const testing::ExpectedRows want =
+          testing::ExpectRows(testing::OracleDecode(path), GammaTableFor(0));
+      ASSERT_EQ(png.ColourStride(), want.stride);
+      const std::uint8_t* colour = png.Data().colour.data();
+      EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
+      const std::uint8_t* alpha = png.Data().alpha.data();
+      EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+    }
+  }
+}
+
+// None rows are written straight from the inflated bytes and stay there as
+// the row above; the row after them must see them, whether it comes in the
+// same inflated block or after the data has moved on. The image data goes in
+// IDAT chunks of a few bytes, so that the decoder takes rows after every
+// piece and None rows meet every filter across the pieces' edges.
+TEST(PngDecodeRandom, NoneRowsBeforeEveryFilterAcrossSmallChunksMatchTheOracle) {
+  struct Case {
+    int type, depth;
+    std::uint32_t width, height;
+    bool adam7;
+  };
+  const Case cases[] = {
+      {0, 8, 17, 23, false}, {0, 2, 40, 23, false},  {3, 4, 33, 19, false}, {2, 8, 19, 23, false},
+      {6, 16, 5, 23, false}, {0, 16, 64, 23, false}, {2, 8, 21, 19, true},  {0, 1, 70, 19, true},
+  };
+  // Each filter after a None row, and None rows in runs.
+  const std::string filters = "0102030400001";
+  std::mt19937 rng(20261219);
+  testing::TempDir dir;
+  const std::string path = dir.File("none.png");
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {std::size_t{3}, std::size_t{61}}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "type " << c.type << " depth " << c.depth << " " << c.width << "x" << c.height
+                   << " adam7 " << c.adam7 << " IDAT chunks of " << piece);
+      Bytes raw;
+      std::size_t row = 0;
+      for (const testing::RawPass& p : testing::RawPasses(c.adam7)) {
+        const std::uint32_t w = p.Width(c.width);
+        const std::uint32_t h = p.Height(c.height);
+        if (w == 0 || h == 0) continue;
+        const std::size_t row_bytes =
+            (static_cast<std::size_t>(w) * c.depth * Channels(c.type) + 7) / 8;
+        for (std::uint32_t y = 0; y < h; ++y, ++row) {
+          raw.push_back(static_cast<std::uint8_t>(filters[row % filters.size()] - '0'));
+          for (std::size_t i = 0; i < row_bytes; ++i) {
+            raw.push_back(static_cast<std::uint8_t>(rng()));
+          }
+        }
+      }
+      const Bytes compressed = testing::Deflate(raw, 6);
+      testing::PngBuilder b;
+      b.Signature().Ihdr(c.width, c.height, c.depth, c.type, c.adam7 ? 1 : 0);
+      if (c.type == 3) b.Chunk("PLTE", Bytes(3u << c.depth, 0x40));
+      for (std::size_t at = 0; at < compressed.size(); at += piece) {
+        const std::size_t n = std::min(piece, compressed.size() - at);
+        b.Chunk("IDAT", Bytes(compressed.begin() + static_cast<std::ptrdiff_t>(at),
+                              compressed.begin() + static_cast<std::ptrdiff_t>(at + n)));
       }
       b.Iend().Save(path);
 

@@ -1,6 +1,6 @@
-// Consecutive Paeth rows made two and four at a time agree byte for byte
-// with Paeth as the PNG standard writes it, one row at a time, and write
-// nothing outside their rows and the slack after them.
+// Paeth rows made one, two and four at a time, for every pixel distance,
+// agree byte for byte with Paeth as the PNG standard writes it, one row at a
+// time, and write nothing outside their rows and the slack after them.
 #include "imaging/decode/png_decode_unfilter.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +72,9 @@ TEST(PngDecodeUnfilter, PaethRowsMadeTogetherMatchTheStandardRowByRow) {
   // 16-byte vector width.
   const std::size_t widths[] = {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 33, 101};
   std::mt19937 rng(20261218);
-  for (const std::size_t bpp : {3u, 4u}) {
+  for (const std::size_t bpp : {1u, 2u, 3u, 4u, 6u, 8u}) {
     for (const std::size_t width : widths) {
-      for (const std::size_t rows : {2u, 4u}) {
+      for (const std::size_t rows : {1u, 2u, 4u}) {
         SCOPED_TRACE(::testing::Message()
                      << "bpp " << bpp << ", width " << width << ", " << rows << " rows");
         const std::size_t length = width * bpp;
@@ -99,7 +99,10 @@ TEST(PngDecodeUnfilter, PaethRowsMadeTogetherMatchTheStandardRowByRow) {
           last = expected.back();
         }
 
-        if (rows == 2) {
+        if (rows == 1) {
+          ASSERT_TRUE(
+              png_decode::Unfilter(4, filtered[0].data(), made[0].Row(), above.Row(), length, bpp));
+        } else if (rows == 2) {
           png_decode::UnfilterPaethPair(filtered[0].data(), filtered[1].data(), made[0].Row(),
                                         made[1].Row(), above.Row(), length, bpp);
         } else {
