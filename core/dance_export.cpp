@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <system_error>
@@ -13,13 +14,17 @@
 #include "base/folder_lock.h"
 #include "base/memory_budget.h"
 #include "core/dance_plan.h"
+#include "core/dance_png_stream.h"
 #include "core/done_details.h"
 #include "core/exact_colours.h"
 #include "core/frame_composer.h"
 #include "core/line_reading.h"
 #include "core/scenario_lines.h"
 #include "core/texture_limits.h"
+#include "imaging/picture.h"
+#include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
+#include "imaging/zeroed_buffer.h"
 
 namespace velmora {
 namespace {
@@ -64,8 +69,8 @@ std::vector<std::string> OtherAtlases(const ExportInputs& inputs) {
 // failure before the renames leaves the folder as it was, and two exports
 // into one folder never mix their files. Returns the atlas files of an
 // earlier export left in the folder.
-std::vector<std::string> WriteDanceFiles(const ExportInputs& inputs, const TPNGObject& dance,
-                                         const DanceAtlas& atlas, Progress& writing) {
+std::vector<std::string> WriteDanceFiles(const ExportInputs& inputs, const DanceAtlas& atlas,
+                                         const std::function<void(AtomicFile&)>& write_png) {
   FolderLock lock(inputs.folder);
   std::vector<std::unique_ptr<AtomicFile>> files;
   const auto open = [&](const char* name) -> AtomicFile& {
@@ -74,7 +79,7 @@ std::vector<std::string> WriteDanceFiles(const ExportInputs& inputs, const TPNGO
   };
   const std::string names_bytes = NameListBytes(atlas.lines);
   open("dance.txt").Write(names_bytes.data(), names_bytes.size());
-  dance.SavePng(open(kDanceImageName), &writing);
+  write_png(open(kDanceImageName));
   if (inputs.atlas != AtlasFormat::kNone) {
     WriteDanceAtlas(inputs.atlas, atlas, open(AtlasFileName(inputs.atlas)));
   }
@@ -111,9 +116,18 @@ DoneFacts FactsOf(const BasePatternSheet& sheet, const DancePlan& plan,
   return facts;
 }
 
-// Composing the lines is quick beside compressing dance.png.
-constexpr double kComposingShare = 0.2;
+// Reading the lines is quick beside composing and compressing dance.png.
+constexpr double kReadingShare = 0.05;
 constexpr double kWritingShare = 0.98;  // the rest: the files put in place
+
+// The dance sheet's rows as a picture holds them: colour rows padded to 4
+// bytes, and alpha rows.
+std::uint64_t DanceRowBytes(const DancePlan& plan) {
+  const auto width = static_cast<std::size_t>(plan.dance_width);
+  const auto height = static_cast<std::size_t>(plan.dance_height);
+  const std::size_t colour = CheckedMul(ColourStride(ColourType::kRgbAlpha, 8, width), height);
+  return CheckedAdd(colour, CheckedMul(width, height));
+}
 
 }  // namespace
 
@@ -125,9 +139,12 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   if (plan.end) return Finish(show, *plan.end);
   const CellGrid& grid = plan.bounds.grid;
 
-  TPNGObject dance;
-  dance.MakeBlank(6, 8, static_cast<std::int32_t>(plan.dance_width),
-                  static_cast<std::int32_t>(plan.dance_height));
+  // dance.png is streamed a band at a time, but a dance sheet the memory
+  // could not hold whole is refused at once with the out-of-memory text, as
+  // it always was: counts or a scenario that large are a mistake, better
+  // told now than after gigabytes written.
+  CheckMemoryFor(DanceRowBytes(plan), png_messages::kOutOfMemory);
+  TPNGObject band = MakeDanceBand(plan);
   // Asked for, a reduced sheet's decoded colours, drawn once for the export.
   const std::unique_ptr<PreviewCopy> exact =
       inputs.exact_colours && !plan.alpha_path ? ExactColourCopy(sheet) : nullptr;
@@ -145,31 +162,29 @@ ExportOutcome ExportDance(const ExportInputs& inputs, const BasePatternSheet& sh
   // so a scenario of very many lines fails with a message, not a kill.
   CheckMemoryFor(lines.size() * sizeof(AtlasLine), kOutOfMemoryText);
   atlas.lines.reserve(lines.size());
-  ProgressPart composing(progress, 0, kComposingShare);
+  // Every line is read before any file is opened: a syntax error ends the
+  // export with the folder as it was.
+  ProgressPart reading(progress, 0, kReadingShare);
   for (std::size_t l = 0; l < lines.size(); ++l) {
-    composing.Advance(static_cast<std::int64_t>(l), static_cast<std::int64_t>(lines.size()));
+    reading.Advance(static_cast<std::int64_t>(l), static_cast<std::int64_t>(lines.size()));
     // The same reading as the window's live check and velmora-export --check.
-    const LineReading reading = ReadEditorLine(lines[l], plan.bounds);
-    if (reading.kind == LineReading::Kind::kSkipped) {
+    const LineReading line = ReadEditorLine(lines[l], plan.bounds);
+    if (line.kind == LineReading::Kind::kSkipped) {
       skipped.push_back(l);
       continue;
     }
-    if (reading.kind == LineReading::Kind::kSyntaxError) {
-      return Finish(show, SyntaxErrorAt(l, reading, &plan.bounds));
+    if (line.kind == LineReading::Kind::kSyntaxError) {
+      return Finish(show, SyntaxErrorAt(l, line, &plan.bounds));
     }
-    atlas.lines.push_back({reading.Name(), static_cast<std::int64_t>(l)});
-    const std::int64_t band_y = static_cast<std::int64_t>(l) * grid.cell_height;
-    for (std::size_t i = 0; i < reading.frames.size(); ++i) {
-      const SlotOrigin slot{static_cast<std::int64_t>(i) * grid.cell_width, band_y};
-      composer.Compose(reading.frames[i], dance, slot);
-    }
+    atlas.lines.push_back({line.Name(), static_cast<std::int64_t>(l)});
   }
 
   ExportOutcome done;
-  dance.SetCompressionLevel(9);
   DoneFacts facts = FactsOf(sheet, plan, std::move(skipped));
-  ProgressPart writing(progress, kComposingShare, kWritingShare);
-  facts.stale_atlas_files = WriteDanceFiles(inputs, dance, atlas, writing);
+  ProgressPart writing(progress, kReadingShare, kWritingShare);
+  facts.stale_atlas_files = WriteDanceFiles(inputs, atlas, [&](AtomicFile& file) {
+    WriteDancePng(file, band, plan, lines, composer, &writing);
+  });
   ProgressPart(progress, kWritingShare, 1).Advance(1.0);
   done.done_details = DoneDetails(facts);
   // A dance.png past what engines' textures take, and how many lines fit.

@@ -4,8 +4,7 @@
 
 #include "base/atomic_file.h"
 #include "base/failure.h"
-#include "imaging/png_encode_rows.h"
-#include "imaging/png_encoder.h"
+#include "imaging/png_band_writer.h"
 #include "imaging/png_messages.h"
 #include "imaging/tpng_object.h"
 
@@ -15,15 +14,6 @@ namespace {
 const std::string kNothingToSave =
     "The \"Portable Network Graphics\" image could not be saved because its width or height is "
     "less than 1 pixel.";
-
-class AtomicFileSink : public ByteSink {
- public:
-  explicit AtomicFileSink(AtomicFile& file) : file_(file) {}
-  void Write(const void* data, std::size_t size) override { file_.Write(data, size); }
-
- private:
-  AtomicFile& file_;
-};
 
 }  // namespace
 
@@ -70,20 +60,8 @@ void TPNGObject::CheckCanSave() const {
 
 void TPNGObject::SavePng(AtomicFile& file, Progress* progress) const {
   CheckCanSave();
-  const bool paletted = picture_.colour_type == ColourType::kPalette;
-  const PngHeader header = EncodingHeaderFor(picture_);
-  std::vector<std::uint8_t> row(
-      PngRowBytes(header.width, PngBitsPerPixel(header.colour_type, header.bit_depth)));
-  AtomicFileSink sink(file);
-  PngStreamWriter writer(
-      sink, header, picture_.compression_level,
-      paletted ? std::span<const Rgb>(picture_.palette) : std::span<const Rgb>());
-  ProgressPart rows(progress, 0, 1);
-  for (std::int32_t r = 0; r < picture_.height; ++r) {
-    EncodeRow(picture_, r, row.data());
-    writer.WriteRow(row.data());
-    rows.Advance(r + 1, picture_.height);
-  }
+  PngBandWriter writer(file, picture_, picture_.height, progress);
+  writer.WriteRows(picture_, picture_.height);
   writer.Finish();
 }
 

@@ -127,12 +127,10 @@ TEST(HostileExport, DanceSheetBeyondMemoryFailsAsOutOfMemory) {
 }
 
 // The same sheet with 128 editor lines of which only the first is a
-// scenario line: a dance sheet of 524,280 x 128 pixels (268 MB held as
-// colour and alpha rows) that the memory can hold. The export keeps that one
-// picture and streams it into dance.png: no second copy of the rows, so its
-// peak stays within the picture's own size and a small margin. (Whether the
-// blank rows' untouched pages count as resident when read depends on the
-// kernel; the bound holds either way.)
+// scenario line: a dance sheet of 524,280 x 128 pixels (268 MB as colour
+// and alpha rows) that the memory can hold. The export streams it into
+// dance.png a band of one row at a time, so its peak stays within the
+// picture's own size and a small margin, however its rows are held.
 TEST(HostileExport, LargeDanceSheetIsStreamedWithoutASecondCopy) {
   TempDir dir;
   BasePatternSheet sheet;
