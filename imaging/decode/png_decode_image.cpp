@@ -119,9 +119,12 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library, Row
     left_to_inflate_ += static_cast<std::uint64_t>(h) * (PngRowBytes(w, bits_per_pixel_) + 1);
   }
 
-  // Room for a row of the widest pass, the whole width.
+  // Room for two rows of the widest pass, the whole width, beside an
+  // inflate: a Paeth row waiting for the next and part of that one. With
+  // room for one only, rows wider than an inflate left no room at all, and
+  // the inflate loop would never end.
   const std::size_t widest = PngRowBytes(width, bits_per_pixel_);
-  inflated_room_ = CheckedAdd(CheckedAdd(widest, 1), kInflateBlock);
+  inflated_room_ = CheckedAdd(CheckedMul(CheckedAdd(widest, 1), 2), kInflateBlock);
   inflated_ = ScratchBytes(CheckedAdd(inflated_room_, kRowSlack), inflated_size_);
   const std::size_t row_buffer = CheckedAdd(CheckedAdd(widest, kPad), kRowSlack);
   rows_ = ZeroedBytes(CheckedMul(row_buffer, 3));
