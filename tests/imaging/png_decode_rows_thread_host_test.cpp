@@ -190,11 +190,14 @@ TEST(PngDecodeRowsThread, FailurePartWayWritesTheSameRows) {
     // A run of ones mid-stream: codes and distances no encoder gives.
     for (std::size_t i = data.size() / 2; i < data.size() / 2 + 64; ++i) corrupt[i] = 0xff;
     const Bytes bad_filter = testing::Deflate(RawImageData(kind, RowsOf(kind) * 2 / 3), 1);
+    // Cut soon after the bad row: the row failure is met among the last
+    // bytes given, and must still win over the missing parts.
+    const Bytes bad_filter_cut(bad_filter.begin(), bad_filter.begin() + bad_filter.size() * 7 / 10);
     const Bytes bad_first_filter = testing::Deflate(RawImageData(kind, 0), 1);
     struct Case {
       const char* name;
       const Bytes& data;
-      std::string text;  // empty: whatever the corrupt stream gives on one thread
+      std::string text;  // empty: whatever one thread gives (few rows: the cut may come first)
     };
     const std::string bad_filter_text =
         png_messages::kNotSupported + png_messages::kCrLf + "(invalid row filter)";
@@ -202,6 +205,8 @@ TEST(PngDecodeRowsThread, FailurePartWayWritesTheSameRows) {
         {"truncated", truncated, png_messages::kMissingImageParts},
         {"corrupt", corrupt, ""},
         {"bad filter two thirds in", bad_filter, bad_filter_text},
+        {"bad filter two thirds in, cut soon after", bad_filter_cut,
+         RowsOf(kind) >= 100 ? bad_filter_text : ""},
         {"bad first filter", bad_first_filter, bad_filter_text},
     };
     for (const Case& c : cases) {
