@@ -32,12 +32,13 @@ constexpr std::size_t kLeastBytesBackedAhead = std::size_t{16} << 20;
 // own: below it, starting the thread and the hand-overs cost more than the
 // overlap saves.
 constexpr std::uint64_t kLeastBytesOnRowsThread = std::uint64_t{2} << 20;
-// Each block handed to the rows' thread holds about this much: a wake costs
-// tens of microseconds, a block hundreds to inflate.
-constexpr std::size_t kRowsThreadBlock = 512 * 1024;
-// The blocks passed between the threads: one being filled, one given, one
-// being made into rows.
-constexpr int kRowsThreadBlocks = 3;
+// Each block handed to the rows' thread holds as much as an inflate on one
+// thread: a wake costs tens of microseconds, a block hundreds to inflate,
+// and larger blocks would raise the memory a decode peaks at.
+constexpr std::size_t kRowsThreadBlock = kInflateBlock;
+// The blocks passed between the threads: one being filled and one given;
+// the rows' own is a third.
+constexpr int kRowsThreadBlocks = 2;
 // Rows the row loop may leave for the next block, part of one among them.
 constexpr std::size_t kMostRowsLeft = 4;
 
