@@ -29,9 +29,10 @@ constexpr std::size_t kInflateBlock = 256 * 1024;
 constexpr std::size_t kLeastBytesBackedAhead = std::size_t{16} << 20;
 
 // Image data of at least this much has its rows made on a thread of their
-// own: below it, starting the thread and the hand-overs cost more than the
-// overlap saves.
-constexpr std::uint64_t kLeastBytesOnRowsThread = std::uint64_t{2} << 20;
+// own: below it, starting the thread, the hand-overs and the blocks' fresh
+// pages cost more than the overlap saves (a 4 MiB palette image took a
+// quarter more processor time for no shorter decode).
+constexpr std::uint64_t kLeastBytesOnRowsThread = std::uint64_t{8} << 20;
 // Each block handed to the rows' thread holds as much as an inflate on one
 // thread: a wake costs tens of microseconds, a block hundreds to inflate,
 // and larger blocks would raise the memory a decode peaks at.

@@ -246,7 +246,8 @@ TEST(PngDecodeRowsThread, OnlyLargeImagesTakeAThread) {
   const Kind small{"small", 256, 256, 8, 6, false, kPaeth};
   Picture small_picture = PictureFor(small);
   EXPECT_FALSE(ImageDataDecoder(small_picture).RowsOnOwnThread());
-  Picture large_picture = PictureFor(kKinds[0]);
+  const Kind large{"large", 2048, 1100, 8, 6, false, kPaeth};  // 9 MiB of rows
+  Picture large_picture = PictureFor(large);
   EXPECT_TRUE(ImageDataDecoder(large_picture).RowsOnOwnThread());
 }
 
