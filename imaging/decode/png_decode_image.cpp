@@ -30,6 +30,21 @@ constexpr std::size_t kInflateBlock = 256 * 1024;
 // of the writes on a thread of their own; smaller ones are backed at once.
 constexpr std::size_t kLeastBytesBackedAhead = std::size_t{16} << 20;
 
+// Image data of at least this much has its rows made on a thread of their
+// own: below it, starting the thread, the hand-overs and the blocks' fresh
+// pages cost more than the overlap saves (a 4 MiB palette image took a
+// quarter more processor time for no shorter decode).
+constexpr std::uint64_t kLeastBytesOnRowsThread = std::uint64_t{8} << 20;
+// Each block handed to the rows' thread holds as much as an inflate on one
+// thread: a wake costs tens of microseconds, a block hundreds to inflate,
+// and larger blocks would raise the memory a decode peaks at.
+constexpr std::size_t kRowsThreadBlock = kInflateBlock;
+// The blocks passed between the threads: one being filled and one given;
+// the rows' own is a third.
+constexpr int kRowsThreadBlocks = 2;
+// Rows the row loop may leave for the next block, part of one among them.
+constexpr std::size_t kMostRowsLeft = 4;
+
 struct Pass {
   std::uint32_t x0, y0, dx, dy;
 };
@@ -74,16 +89,22 @@ std::unique_ptr<std::uint8_t[]> ScratchBytes(std::size_t size, std::size_t& got)
   return bytes;
 }
 
-}  // namespace
-
-ImageDataDecoder::~ImageDataDecoder() {
-  if (inflated_size_ <= kMostScratchKept && inflated_size_ > kept_scratch.size) {
-    kept_scratch.bytes = std::move(inflated_);
-    kept_scratch.size = inflated_size_;
+// Keeps `bytes` for the thread's next decode where they are the most worth keeping.
+void KeepScratch(std::unique_ptr<std::uint8_t[]>& bytes, std::size_t size) {
+  if (size <= kMostScratchKept && size > kept_scratch.size) {
+    kept_scratch.bytes = std::move(bytes);
+    kept_scratch.size = size;
   }
 }
 
-ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
+}  // namespace
+
+ImageDataDecoder::~ImageDataDecoder() {
+  rows_thread_.reset();
+  KeepScratch(inflated_, inflated_size_);
+}
+
+ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library, RowMaking making)
     : picture_(picture), inflater_(library) {
   // The gamma table cannot change while the image data runs: any chunk between
   // IDAT chunks ends the image data.
@@ -103,9 +124,12 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
     left_to_inflate_ += static_cast<std::uint64_t>(h) * (PngRowBytes(w, bits_per_pixel_) + 1);
   }
 
-  // Room for a row of the widest pass, the whole width.
+  // Room for two rows of the widest pass, the whole width, beside an
+  // inflate: a Paeth row waiting for the next and part of that one. With
+  // room for one only, rows wider than an inflate left no room at all, and
+  // the inflate loop would never end.
   const std::size_t widest = PngRowBytes(width, bits_per_pixel_);
-  inflated_room_ = CheckedAdd(CheckedAdd(widest, 1), kInflateBlock);
+  inflated_room_ = CheckedAdd(CheckedMul(CheckedAdd(widest, 1), 2), kInflateBlock);
   inflated_ = ScratchBytes(CheckedAdd(inflated_room_, kRowSlack), inflated_size_);
   const std::size_t row_buffer = CheckedAdd(CheckedAdd(widest, kPad), kRowSlack);
   rows_ = ZeroedBytes(CheckedMul(row_buffer, 5));
@@ -116,6 +140,37 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library)
   later_[1] = rows_.get() + 4 * row_buffer;
   StartPass(first_pass);
   BackRowsAhead();
+  if (making == RowMaking::kOnOwnThread ||
+      (making == RowMaking::kOnOwnThreadWhenLarge && left_to_inflate_ >= kLeastBytesOnRowsThread &&
+       std::thread::hardware_concurrency() >= 2)) {
+    block_front_ = CheckedMul(CheckedAdd(widest, 1), kMostRowsLeft);
+    StartRowsThread();
+  }
+}
+
+void ImageDataDecoder::StartRowsThread() {
+  const std::size_t block_size = CheckedAdd(CheckedAdd(block_front_, kRowsThreadBlock), kRowSlack);
+  // One more block than the thread passes: the rows' own inflated bytes.
+  std::vector<InflatedBlock> blocks;
+  for (int i = 0; i <= kRowsThreadBlocks; ++i) {
+    InflatedBlock block;
+    block.bytes.reset(new (std::nothrow) std::uint8_t[block_size]);
+    if (!block.bytes) return;  // the rows stay on the calling thread, in less memory
+    block.size = block_size;
+    blocks.push_back(std::move(block));
+  }
+  InflatedBlock own = std::move(blocks.back());
+  blocks.pop_back();
+  try {
+    rows_thread_ = std::make_unique<RowsThread>([this](InflatedBlock& block) { TakeBlock(block); },
+                                                std::move(blocks));
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the rows are made on the calling thread
+  }
+  // Every buffer passed is a whole block, the rows' own among them.
+  KeepScratch(inflated_, inflated_size_);
+  inflated_ = std::move(own.bytes);
+  inflated_size_ = own.size;
 }
 
 void ImageDataDecoder::BackRowsAhead() {
@@ -170,8 +225,18 @@ void ImageDataDecoder::StartPass(int pass) {
 }
 
 void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
+  // complete_ is set on the rows' thread only while it has the last block,
+  // which Feed drains before it returns.
   if (complete_) return;
   inflater_.Input(data);
+  if (rows_thread_) {
+    FeedRowsThread();
+  } else {
+    FeedOnCallingThread();
+  }
+}
+
+void ImageDataDecoder::FeedOnCallingThread() {
   for (;;) {
     // Never more than the rows still need: the last room is just that.
     const std::size_t room = static_cast<std::size_t>(
@@ -190,10 +255,76 @@ void ImageDataDecoder::Feed(std::span<const std::uint8_t> data) {
   }
 }
 
-void ImageDataDecoder::TakeRows() {
+void ImageDataDecoder::FeedRowsThread() {
+  for (;;) {
+    if (!filling_.bytes) {
+      filling_ = rows_thread_->Free();
+      filling_.end = block_front_;
+    }
+    // Never more than the rows still need, as on one thread.
+    const std::size_t room = static_cast<std::size_t>(
+        std::min<std::uint64_t>(filling_.size - kRowSlack - filling_.end, left_to_inflate_));
+    ImageInflater::Result r;
+    try {
+      r = inflater_.Inflate(std::span(filling_.bytes.get() + filling_.end, room));
+    } catch (...) {
+      // The rows of every byte given out come first, and so does a failure
+      // among them, being earlier in the data.
+      GiveFilling();
+      rows_thread_->Drain();
+      throw;
+    }
+    filling_.end += r.written;
+    left_to_inflate_ -= r.written;
+    if (filling_.end + kRowSlack == filling_.size) GiveFilling();
+    if (left_to_inflate_ == 0 || r.ended) {
+      GiveFilling();
+      rows_thread_->Drain();
+      if (complete_) {
+        inflater_.Finish();
+        return;
+      }
+    }
+    if (r.ended) throw Failure(png_messages::kMissingImageParts);
+    if (r.needs_input) return;
+  }
+}
+
+void ImageDataDecoder::GiveFilling() {
+  if (!filling_.bytes || filling_.end == block_front_) return;
+  rows_thread_->Give(std::move(filling_));
+  filling_ = InflatedBlock();
+}
+
+void ImageDataDecoder::TakeBlock(InflatedBlock& block) {
+  const std::size_t left = inflated_end_;  // at the front of inflated_
+  const std::size_t bytes = block.end - block_front_;
+  if (left <= block_front_) {
+    std::memcpy(block.bytes.get() + block_front_ - left, inflated_.get(), left);
+    std::swap(inflated_, block.bytes);
+    std::swap(inflated_size_, block.size);
+    inflated_end_ = block_front_ + bytes;
+    block.end = 0;
+    TakeRows(block_front_ - left);
+    return;
+  }
+  // More left than the room in front holds: both go into a larger buffer.
+  const std::size_t size = CheckedAdd(CheckedAdd(left, bytes), kRowSlack);
+  std::unique_ptr<std::uint8_t[]> joined(new (std::nothrow) std::uint8_t[size]);
+  if (!joined) throw Failure(png_messages::kOutOfMemory);
+  std::memcpy(joined.get(), inflated_.get(), left);
+  std::memcpy(joined.get() + left, block.bytes.get() + block_front_, bytes);
+  inflated_ = std::move(joined);
+  inflated_size_ = size;
+  inflated_end_ = left + bytes;
+  block.end = 0;
+  TakeRows();
+}
+
+void ImageDataDecoder::TakeRows(std::size_t from) {
   constexpr int kNone = 0;
   constexpr int kPaeth = 4;
-  std::size_t at = 0;
+  std::size_t at = from;
   waiting_ = false;
   try {
     while (!complete_) {
@@ -268,7 +399,11 @@ void ImageDataDecoder::DropTaken(std::size_t used) {
   inflated_end_ -= used;
 }
 
-void ImageDataDecoder::Flush() noexcept {
+void ImageDataDecoder::Flush() {
+  if (rows_thread_) {
+    GiveFilling();
+    rows_thread_->Drain();
+  }
   if (!waiting_) return;
   waiting_ = false;
   // Up to three whole Paeth rows of one pass: their filter cannot fail, and

@@ -2,6 +2,8 @@
 // Inflates the image data (the IDAT payloads, in order, in pieces of any
 // size) a large block at a time, unfilters each whole row against the
 // previous one and writes it into the picture's rows, pass by pass for Adam7.
+// For a large image the rows are made on a thread of their own, a block
+// behind the inflater.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,15 +12,25 @@
 #include "imaging/decode/png_decode_rows.h"
 #include "imaging/decode/png_inflater.h"
 #include "imaging/decode/row_pages_ahead.h"
+#include "imaging/decode/rows_thread.h"
 #include "imaging/picture.h"
 
 namespace velmora::png_decode {
 
+// Which thread unfilters the rows and writes them into the picture.
+enum class RowMaking {
+  kOnCallingThread,
+  kOnOwnThread,  // where a thread can be had
+  kOnOwnThreadWhenLarge,
+};
+
 class ImageDataDecoder {
  public:
   // `picture` has its header set and its rows allocated (all zero).
-  explicit ImageDataDecoder(Picture& picture, InflateLibrary library = ProgramInflater());
-  // Keeps the inflate buffer for the thread's next decode.
+  explicit ImageDataDecoder(Picture& picture, InflateLibrary library = ProgramInflater(),
+                            RowMaking making = RowMaking::kOnOwnThreadWhenLarge);
+  // Stops the rows' thread, if any, and keeps the inflate buffer for the
+  // thread's next decode.
   ~ImageDataDecoder();
   ImageDataDecoder(const ImageDataDecoder&) = delete;
   ImageDataDecoder& operator=(const ImageDataDecoder&) = delete;
@@ -33,21 +45,38 @@ class ImageDataDecoder {
   // Whether every row of the picture has been written.
   bool Complete() const { return complete_; }
 
-  // Writes the rows that wait for the ones after them (Paeth rows, made
-  // four or two at a time), so that a load that fails leaves every row its
-  // data completed. Never throws.
-  void Flush() noexcept;
+  // Whether the rows are made on a thread of their own.
+  bool RowsOnOwnThread() const { return rows_thread_ != nullptr; }
+
+  // Writes every row the data given so far completes, the rows that wait
+  // for the ones after them (Paeth rows, made four or two at a time) among
+  // them, so that a load that fails leaves every row its data completed.
+  // Throws only where the rows' thread met a failure in that data: being
+  // earlier in the file, it is the one to report.
+  void Flush();
 
  private:
+  // Starts the rows' thread with the blocks it and the inflater pass
+  // between them; stays on the calling thread where none can be had.
+  void StartRowsThread();
+  // Feed on one thread, and with the rows on a thread of their own.
+  void FeedOnCallingThread();
+  void FeedRowsThread();
+  // Hands the block being filled, if it holds any bytes, to the rows' thread.
+  void GiveFilling();
+  // On the rows' thread: puts the rows left from the last block in front of
+  // this one's bytes, takes its buffer as the inflated bytes and makes rows
+  // of them; the buffer given back is the one before.
+  void TakeBlock(InflatedBlock& block);
   // Starts backing the rows' pages ahead of the writes, for a large plain image.
   void BackRowsAhead();
   // Moves on to the next pass holding pixels; sets complete_ after the last.
   void StartPass(int pass);
-  // Turns the whole rows at the front of the inflated bytes into picture
+  // Turns the whole rows of the inflated bytes from `from` on into picture
   // rows and keeps what is left for the next inflate: part of a row, after
   // up to three whole Paeth rows waiting to be made together with the rows
   // after them.
-  void TakeRows();
+  void TakeRows(std::size_t from = 0);
   // Drops the first `used` inflated bytes, made into rows.
   void DropTaken(std::size_t used);
   // Writes row_ into the picture, makes it the row above the next, and
@@ -102,6 +131,15 @@ class ImageDataDecoder {
 
   // A large plain image's rows backed ahead of the writes; null for others.
   std::unique_ptr<RowPagesAhead> pages_ahead_;
+
+  // With the rows on their own thread: the block the inflater fills, its
+  // bytes from block_front_ on; the room in front takes the bytes the rows
+  // left from the block before. The rows' state above belongs to that
+  // thread from the first block given until it is drained.
+  InflatedBlock filling_;
+  std::size_t block_front_ = 0;
+  // Last: stopped before the rest goes.
+  std::unique_ptr<RowsThread> rows_thread_;
 };
 
 }  // namespace velmora::png_decode

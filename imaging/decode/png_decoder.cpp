@@ -158,7 +158,8 @@ void Decode(const png_decode::ReadSome& file, Picture& picture, png_decode::Infl
     }
   } catch (...) {
     // The rows decoded before a failure stay, a row that waited for the one
-    // after it among them.
+    // after it among them. A failure the rows' thread met in the image data
+    // read so far replaces this one: it comes first in the file.
     if (image) image->Flush();
     throw;
   }
