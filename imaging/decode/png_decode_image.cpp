@@ -35,6 +35,12 @@ constexpr std::size_t kLeastBytesBackedAhead = std::size_t{16} << 20;
 // pages cost more than the overlap saves (a 4 MiB palette image took a
 // quarter more processor time for no shorter decode).
 constexpr std::uint64_t kLeastBytesOnRowsThread = std::uint64_t{8} << 20;
+// ... and only where the processors are enough for the inflater, the code
+// check's walk and the rows each to have one, with one to spare for the
+// pages backed ahead and the program: on two, the three busy threads take
+// turns on the inflater's processor, and a 4096 x 4096 sheet's load took
+// 0.14 s instead of 0.08.
+constexpr unsigned kLeastProcessorsForRowsThread = 4;
 // Each block handed to the rows' thread holds as much as an inflate on one
 // thread: a wake costs tens of microseconds, a block hundreds to inflate,
 // and larger blocks would raise the memory a decode peaks at.
@@ -142,7 +148,7 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library, Row
   BackRowsAhead();
   if (making == RowMaking::kOnOwnThread ||
       (making == RowMaking::kOnOwnThreadWhenLarge && left_to_inflate_ >= kLeastBytesOnRowsThread &&
-       std::thread::hardware_concurrency() >= 2)) {
+       std::thread::hardware_concurrency() >= kLeastProcessorsForRowsThread)) {
     block_front_ = CheckedMul(CheckedAdd(widest, 1), kMostRowsLeft);
     StartRowsThread();
   }

@@ -131,8 +131,6 @@ Outcome DecodeImageData(const Kind& kind, const Bytes& data, InflateLibrary libr
   return outcome;
 }
 
-bool ThreadsToBeHad() { return std::thread::hardware_concurrency() >= 2; }
-
 // Whether this machine gives the rows a thread at all.
 bool RowsThreadToBeHad() {
   Picture picture = PictureFor({"probe", 16, 16, 8, 6, false, kPaeth});
@@ -241,14 +239,17 @@ TEST(PngDecodeRowsThread, AbandonedDecodeStopsItsThread) {
   }
 }
 
-TEST(PngDecodeRowsThread, OnlyLargeImagesTakeAThread) {
-  if (!ThreadsToBeHad()) GTEST_SKIP() << "one processor: the rows stay on the calling thread";
+TEST(PngDecodeRowsThread, OnlyLargeImagesTakeAThreadAndOnlyWithFourProcessors) {
   const Kind small{"small", 256, 256, 8, 6, false, kPaeth};
   Picture small_picture = PictureFor(small);
   EXPECT_FALSE(ImageDataDecoder(small_picture).RowsOnOwnThread());
+  // With fewer processors the inflater, the code check and the rows would
+  // take turns on them: the rows stay on the calling thread.
+  const bool enough = std::thread::hardware_concurrency() >= 4;
   const Kind large{"large", 2048, 1100, 8, 6, false, kPaeth};  // 9 MiB of rows
   Picture large_picture = PictureFor(large);
-  EXPECT_TRUE(ImageDataDecoder(large_picture).RowsOnOwnThread());
+  EXPECT_EQ(ImageDataDecoder(large_picture).RowsOnOwnThread(), enough)
+      << std::thread::hardware_concurrency() << " processors";
 }
 
 }  // namespace
