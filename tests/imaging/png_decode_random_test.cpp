@@ -23,6 +23,20 @@ using Bytes = std::vector<std::uint8_t>;
 
 int Channels(int type) { return type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1; }
 
+// Loads the file and checks its rows against libpng's pixels in the
+// picture's row layout, with the gamma table `gamma` gives.
+void ExpectRowsOfTheOracle(const std::string& path, std::uint32_t gamma) {
+  TPNGObject png;
+  ASSERT_NO_THROW(png.LoadPngFile(path));
+  const testing::ExpectedRows want =
+      testing::ExpectRows(testing::OracleDecode(path), GammaTableFor(gamma));
+  ASSERT_EQ(png.ColourStride(), want.stride);
+  const std::uint8_t* colour = png.Data().colour.data();
+  EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
+  const std::uint8_t* alpha = png.Data().alpha.data();
+  EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+}
+
 // Raw data: a random filter type and random bytes for each row of each pass.
 // `paeth_runs` makes three rows in four Paeth, so that runs of Paeth rows,
 // which the vector path takes two at a time, come in every length.
@@ -72,15 +86,7 @@ TEST(PngDecodeRandom, EveryKindMatchesTheOracle) {
               .Iend()
               .Save(path);
 
-          TPNGObject png;
-          ASSERT_NO_THROW(png.LoadPngFile(path));
-          const testing::OracleImage oracle = testing::OracleDecode(path);
-          const testing::ExpectedRows want = testing::ExpectRows(oracle, GammaTableFor(gamma));
-          ASSERT_EQ(png.ColourStride(), want.stride);
-          const std::uint8_t* colour = png.Data().colour.data();
-          EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
-          const std::uint8_t* alpha = png.Data().alpha.data();
-          EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+          ExpectRowsOfTheOracle(path, gamma);
         }
       }
     }
@@ -150,15 +156,7 @@ TEST(PngDecodeRandom, PaethRunsMatchTheOracle) {
       }
       b.Iend().Save(path);
 
-      TPNGObject png;
-      ASSERT_NO_THROW(png.LoadPngFile(path));
-      const testing::ExpectedRows want =
-          testing::ExpectRows(testing::OracleDecode(path), GammaTableFor(0));
-      ASSERT_EQ(png.ColourStride(), want.stride);
-      const std::uint8_t* colour = png.Data().colour.data();
-      EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
-      const std::uint8_t* alpha = png.Data().alpha.data();
-      EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+      ExpectRowsOfTheOracle(path, 0);
     }
   }
 }
@@ -214,15 +212,7 @@ TEST(PngDecodeRandom, NoneRowsBeforeEveryFilterAcrossSmallChunksMatchTheOracle) 
       }
       b.Iend().Save(path);
 
-      TPNGObject png;
-      ASSERT_NO_THROW(png.LoadPngFile(path));
-      const testing::ExpectedRows want =
-          testing::ExpectRows(testing::OracleDecode(path), GammaTableFor(0));
-      ASSERT_EQ(png.ColourStride(), want.stride);
-      const std::uint8_t* colour = png.Data().colour.data();
-      EXPECT_EQ(Bytes(colour, colour + want.colour.size()), want.colour);
-      const std::uint8_t* alpha = png.Data().alpha.data();
-      EXPECT_EQ(Bytes(alpha, alpha + want.alpha.size()), want.alpha);
+      ExpectRowsOfTheOracle(path, 0);
     }
   }
 }
