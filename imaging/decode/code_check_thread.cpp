@@ -51,15 +51,16 @@ void CodeCheckThread::Walk(std::span<const std::uint8_t> piece) {
 
 void CodeCheckThread::HandOver() {
   if (gathered_.empty()) return;
-  bool wake = false;
-  {
-    const std::lock_guard lock(mutex_);
-    if (!refused_) pieces_.push_back(std::move(gathered_));
-    wake = idle_;
-    gathered_ = {};
-    TakeSpare();
+  std::unique_lock lock(mutex_);
+  if (!refused_) {
+    waiting_bytes_ += gathered_.size();
+    pieces_.push_back(std::move(gathered_));
   }
+  const bool wake = idle_;
+  gathered_ = {};
+  TakeSpare();
   if (wake) changed_.notify_all();
+  changed_.wait(lock, [this] { return refused_ || waiting_bytes_ <= kMostWaiting; });
 }
 
 bool CodeCheckThread::RefusedSoFar() { return refused_; }
@@ -80,6 +81,7 @@ void CodeCheckThread::Run() {
     if (stop_) return;
     std::vector<std::uint8_t> piece = std::move(pieces_.front());
     pieces_.pop_front();
+    waiting_bytes_ -= piece.size();
     walking_ = true;
     lock.unlock();
     const bool sound = check_->Walk(piece);
@@ -89,6 +91,7 @@ void CodeCheckThread::Run() {
     if (!sound) {
       refused_ = true;
       pieces_.clear();
+      waiting_bytes_ = 0;
     }
     changed_.notify_all();
   }

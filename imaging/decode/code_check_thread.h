@@ -34,6 +34,10 @@ class CodeCheckThread {
   void Walk(std::span<const std::uint8_t> piece);
   // Pieces are gathered until they come to this many bytes.
   static constexpr std::size_t kHandedOver = 256 * 1024;
+  // The hand-over waits while the thread has this many bytes still to walk:
+  // a walk that falls behind (its thread given little time on a busy
+  // machine) holds no more than this much copied data.
+  static constexpr std::size_t kMostWaiting = 2 * kHandedOver;
   // Whether the walk has found what zlib refuses in the data walked so far.
   bool RefusedSoFar();
   // Waits until every piece given has been walked; true where none of them
@@ -51,6 +55,7 @@ class CodeCheckThread {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::vector<std::uint8_t>> pieces_;  // handed over, not yet walked
+  std::size_t waiting_bytes_ = 0;                 // in pieces_
   bool walking_ = false;                          // a piece is being walked
   bool idle_ = false;                             // the thread waits for a piece
   std::atomic<bool> refused_ = false;             // set under the lock

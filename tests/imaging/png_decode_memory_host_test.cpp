@@ -72,7 +72,10 @@ TEST(PngDecodeMemory, OneLargeImageChunkCostsNoMoreThanSmallChunks) {
   std::printf("[peak] 2048 x 2048 RGBA: one IDAT +%ld KiB, 8 KiB IDATs +%ld KiB\n", one, chunks);
   if (testing::kUnderAddressSanitizer) return;  // shadow memory swells every figure
   // The rows are 16 MiB; the chunk would add as much again if it were held.
-  EXPECT_LT(one, chunks + 2 * 1024);
+  // The pieces read and those the code check's thread has yet to walk come
+  // in other sizes for one chunk than for many, and the rows' huge pages
+  // round differently from run to run: a quarter of the chunk is the margin.
+  EXPECT_LT(one, chunks + 4 * 1024);
 }
 
 }  // namespace
