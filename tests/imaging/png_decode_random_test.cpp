@@ -57,6 +57,25 @@ Bytes RandomRawData(std::uint32_t width, std::uint32_t height, int depth, int ty
   return raw;
 }
 
+// Raw data whose rows, pass after pass, take their filters from `filters`
+// in turn (the digits '0' to '4'), with random bytes.
+Bytes PatternedRawData(std::uint32_t width, std::uint32_t height, int depth, int type, bool adam7,
+                       const std::string& filters, std::mt19937& rng) {
+  Bytes raw;
+  std::size_t row = 0;
+  for (const testing::RawPass& p : testing::RawPasses(adam7)) {
+    const std::uint32_t w = p.Width(width);
+    const std::uint32_t h = p.Height(height);
+    if (w == 0 || h == 0) continue;
+    const std::size_t row_bytes = (static_cast<std::size_t>(w) * depth * Channels(type) + 7) / 8;
+    for (std::uint32_t y = 0; y < h; ++y, ++row) {
+      raw.push_back(static_cast<std::uint8_t>(filters[row % filters.size()] - '0'));
+      for (std::size_t i = 0; i < row_bytes; ++i) raw.push_back(static_cast<std::uint8_t>(rng()));
+    }
+  }
+  return raw;
+}
+
 TEST(PngDecodeRandom, EveryKindMatchesTheOracle) {
   const std::vector<std::pair<int, int>> kinds = {{0, 1}, {0, 2},  {0, 4},  {0, 8}, {0, 16},
                                                   {2, 8}, {2, 16}, {3, 1},  {3, 2}, {3, 4},
@@ -122,19 +141,7 @@ TEST(PngDecodeRandom, PaethRunsMatchTheOracle) {
     SCOPED_TRACE(::testing::Message()
                  << "type " << c.type << " depth " << c.depth << " " << c.width << "x" << c.height
                  << " adam7 " << c.adam7 << " filters " << c.filters);
-    const std::string filters = c.filters;
-    Bytes raw;
-    std::size_t row = 0;
-    for (const testing::RawPass& p : testing::RawPasses(c.adam7)) {
-      const std::uint32_t w = p.Width(c.width);
-      const std::uint32_t h = p.Height(c.height);
-      if (w == 0 || h == 0) continue;
-      const std::size_t row_bytes = static_cast<std::size_t>(w) * c.depth * Channels(c.type) / 8;
-      for (std::uint32_t y = 0; y < h; ++y, ++row) {
-        raw.push_back(static_cast<std::uint8_t>(filters[row % filters.size()] - '0'));
-        for (std::size_t i = 0; i < row_bytes; ++i) raw.push_back(static_cast<std::uint8_t>(rng()));
-      }
-    }
+    const Bytes raw = PatternedRawData(c.width, c.height, c.depth, c.type, c.adam7, c.filters, rng);
     // The data in one IDAT, and in IDATs of 5 bytes, so that rows come a
     // few bytes at a time and the first of a run waits for the rest.
     for (const bool trickle : {false, true}) {
@@ -186,21 +193,7 @@ TEST(PngDecodeRandom, NoneRowsBeforeEveryFilterAcrossSmallChunksMatchTheOracle) 
       SCOPED_TRACE(::testing::Message()
                    << "type " << c.type << " depth " << c.depth << " " << c.width << "x" << c.height
                    << " adam7 " << c.adam7 << " IDAT chunks of " << piece);
-      Bytes raw;
-      std::size_t row = 0;
-      for (const testing::RawPass& p : testing::RawPasses(c.adam7)) {
-        const std::uint32_t w = p.Width(c.width);
-        const std::uint32_t h = p.Height(c.height);
-        if (w == 0 || h == 0) continue;
-        const std::size_t row_bytes =
-            (static_cast<std::size_t>(w) * c.depth * Channels(c.type) + 7) / 8;
-        for (std::uint32_t y = 0; y < h; ++y, ++row) {
-          raw.push_back(static_cast<std::uint8_t>(filters[row % filters.size()] - '0'));
-          for (std::size_t i = 0; i < row_bytes; ++i) {
-            raw.push_back(static_cast<std::uint8_t>(rng()));
-          }
-        }
-      }
+      const Bytes raw = PatternedRawData(c.width, c.height, c.depth, c.type, c.adam7, filters, rng);
       const Bytes compressed = testing::Deflate(raw, 6);
       testing::PngBuilder b;
       b.Signature().Ihdr(c.width, c.height, c.depth, c.type, c.adam7 ? 1 : 0);
