@@ -46,7 +46,10 @@ void CodeCheckThread::Walk(std::span<const std::uint8_t> piece) {
   // Once the verdict is in, the rest need not be walked.
   if (piece.empty() || refused_) return;
   gathered_.insert(gathered_.end(), piece.begin(), piece.end());
-  if (gathered_.size() >= kHandedOver) HandOver();
+  if (gathered_.size() >= kHandedOver ||
+      (gathered_.size() >= kHandedOverToIdle && idle_.load(std::memory_order_relaxed))) {
+    HandOver();
+  }
 }
 
 void CodeCheckThread::HandOver() {

@@ -34,6 +34,10 @@ class CodeCheckThread {
   void Walk(std::span<const std::uint8_t> piece);
   // Pieces are gathered until they come to this many bytes.
   static constexpr std::size_t kHandedOver = 256 * 1024;
+  // While the thread waits for work, pieces are handed over as soon as they
+  // come to this many bytes: the walk then keeps pace with the inflate, and
+  // little is left to walk once the data ends.
+  static constexpr std::size_t kHandedOverToIdle = 16 * 1024;
   // The hand-over waits while the thread has this many bytes still to walk:
   // a walk that falls behind (its thread given little time on a busy
   // machine) holds no more than this much copied data.
@@ -57,9 +61,9 @@ class CodeCheckThread {
   std::deque<std::vector<std::uint8_t>> pieces_;  // handed over, not yet walked
   std::size_t waiting_bytes_ = 0;                 // in pieces_
   bool walking_ = false;                          // a piece is being walked
-  bool idle_ = false;                             // the thread waits for a piece
-  std::atomic<bool> refused_ = false;             // set under the lock
-  std::vector<std::uint8_t> gathered_;            // given, not yet handed over
+  std::atomic<bool> idle_ = false;      // the thread waits for a piece; set under the lock
+  std::atomic<bool> refused_ = false;   // set under the lock
+  std::vector<std::uint8_t> gathered_;  // given, not yet handed over
   std::vector<std::vector<std::uint8_t>> spare_;  // walked, to be filled again
   bool stop_ = false;
   std::unique_ptr<DeflateCodeCheck> check_;  // used by the thread alone

@@ -5,12 +5,15 @@
 // before it checks the match's distance), so none of the call's bytes count.
 // It inflates blocks whose codes do not fill their code space, which zlib
 // refuses: every piece is walked by DeflateCodeCheck too, and what that
-// finds is a fault as well. The first pieces are walked as they are given;
-// past kWalkedHere bytes the walk goes on on a thread of its own beside the
-// inflate, and the image is complete only once it has walked every piece.
+// finds is a fault as well. Where the data left to walk is worth a thread
+// (kLeastLeftForThread), the walk goes on on a thread of its own beside the
+// inflate, and the image is complete only once it has walked every piece;
+// the pieces before are walked as they are given.
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -30,9 +33,10 @@ namespace velmora::png_decode {
 
 namespace {
 
-// Data this long is walked where it is given: a thread would cost more than
-// the walk.
-constexpr std::size_t kWalkedHere = 64 * 1024;
+// Data left to walk that is worth a thread: less is walked where it is
+// given, since starting, waking and joining a thread costs about as much as
+// walking this much (0.1 to 0.2 ms on a virtual machine).
+constexpr std::uint64_t kLeastLeftForThread = 48 * 1024;
 
 // ISA-L's assembly returns with the upper halves of the AVX registers in
 // use. Until they are cleared, the legacy SSE instructions after it (the
@@ -59,20 +63,23 @@ class IsalInflate final : public RawInflate {
     state_.next_in = const_cast<std::uint8_t*>(piece.data());
     state_.avail_in = static_cast<std::uint32_t>(piece.size());
     if (refused_) return;
-    given_ += piece.size();
-    if (!thread_ && given_ > kWalkedHere && std::thread::hardware_concurrency() >= 2) {
+    if (!thread_ && LeftToWalk(piece.size()) >= kLeastLeftForThread &&
+        std::thread::hardware_concurrency() >= 2) {
       try {
         thread_ = std::make_unique<CodeCheckThread>(check_);
       } catch (const std::system_error&) {
         // No thread to be had: the walk goes on here.
       }
     }
+    given_ += piece.size();
     if (thread_) {
       thread_->Walk(piece);
     } else if (!check_->Walk(piece)) {
       refused_ = true;
     }
   }
+
+  void ExpectOutput(std::uint64_t bytes) override { expected_output_ = bytes; }
 
   int Finish() override {
     if (!refused_ && thread_ && !thread_->Verdict()) refused_ = true;
@@ -96,6 +103,7 @@ class IsalInflate final : public RawInflate {
     const int rc = isal_inflate(&state_);
     ClearUpperVectorHalves();
     step.written = out.size() - state_.avail_out;
+    output_ += step.written;
     step.ended = state_.block_state == ISAL_BLOCK_FINISH;
     if (rc != ISAL_DECOMP_OK) {
       step.error = Z_DATA_ERROR;
@@ -113,10 +121,25 @@ class IsalInflate final : public RawInflate {
   }
 
  private:
+  // The data still to walk, this piece among them: where the output to come
+  // is known, the data given so far scaled by it (what is left compresses
+  // about as well as what came before), and at least the piece; where it is
+  // not, the data given so far stands for what is to come.
+  std::uint64_t LeftToWalk(std::size_t piece) const {
+    if (expected_output_ == 0) return given_ + piece;
+    if (output_ == 0 || output_ >= expected_output_) return piece;
+    const double left = static_cast<double>(given_) *
+                        static_cast<double>(expected_output_ - output_) /
+                        static_cast<double>(output_);
+    return std::max<std::uint64_t>(piece, static_cast<std::uint64_t>(left));
+  }
+
   inflate_state state_{};
   std::unique_ptr<DeflateCodeCheck> check_ = std::make_unique<DeflateCodeCheck>();
   std::unique_ptr<CodeCheckThread> thread_;  // the walk, once the data is large
-  std::size_t given_ = 0;                    // bytes of data given
+  std::uint64_t given_ = 0;                  // bytes of data given
+  std::uint64_t output_ = 0;                 // bytes inflated
+  std::uint64_t expected_output_ = 0;        // what the stream inflates to; 0: not known
   bool refused_ = false;                     // the data holds what zlib refuses
 };
 

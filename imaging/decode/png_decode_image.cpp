@@ -129,6 +129,7 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library, Row
     if (w == 0 || h == 0) continue;
     left_to_inflate_ += static_cast<std::uint64_t>(h) * (PngRowBytes(w, bits_per_pixel_) + 1);
   }
+  inflater_.ExpectOutput(left_to_inflate_);
 
   // Room for two rows of the widest pass, the whole width, beside an
   // inflate: a Paeth row waiting for the next and part of that one. With

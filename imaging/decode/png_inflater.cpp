@@ -51,6 +51,8 @@ void ImageInflater::CheckHeader() const {
   }
 }
 
+void ImageInflater::ExpectOutput(std::uint64_t bytes) { raw_->ExpectOutput(bytes); }
+
 void ImageInflater::Input(std::span<const std::uint8_t> piece) {
   while (header_bytes_ < 2 && !piece.empty()) {
     header_[header_bytes_++] = piece.front();

@@ -29,6 +29,10 @@ class ImageInflater {
   ImageInflater(const ImageInflater&) = delete;
   ImageInflater& operator=(const ImageInflater&) = delete;
 
+  // How many bytes the stream should inflate to: only a hint, which tells
+  // ISA-L's checks whether the data left is worth a thread.
+  void ExpectOutput(std::uint64_t bytes);
+
   // The next piece of the stream. It must stay valid until Inflate says it
   // needs more input; then the next piece may be given.
   void Input(std::span<const std::uint8_t> piece);

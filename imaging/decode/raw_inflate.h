@@ -30,6 +30,10 @@ class RawInflate {
   // Inflates into `out`, which is not empty.
   virtual Step Inflate(std::span<std::uint8_t> out) = 0;
 
+  // How many bytes the whole stream inflates to, where the caller knows: a
+  // hint for how the library spends its effort, never a limit.
+  virtual void ExpectOutput(std::uint64_t /*bytes*/) {}
+
   // Once the caller has all it needs: 0, or zlib's code for a fault the
   // library's checks find in the data given, which they may still have been
   // walking.
