@@ -13,6 +13,10 @@ void* AllocateZeroedPages(std::size_t size, bool scattered, int& error) noexcept
 // Gives back a block of AllocateZeroedPages; null is ignored.
 void FreeZeroedPages(void* block) noexcept;
 
+// Hands back to the system the memory of blocks given back and kept for
+// reuse, as malloc_trim does for the heap's.
+void GiveBackKeptPages() noexcept;
+
 // Asks the system to give the whole pages within [start, start + size) their
 // memory now, in one call, where their first writes would take one fault
 // each. Only advice: where the system cannot, the first writes do it.

@@ -18,11 +18,11 @@
 // `cpu_ratio` the same for the process's CPU time (every thread), which other processes
 // disturb less. Memory "warm": the rows land in heap memory the process has
 // already touched; "cold": every decode gets fresh pages from the system, so
-// its page faults count. PeakMemory/<sheet> reports the peak resident growth
-// of one load in a child process as `peak_ratio` = peak / (rows + file size)
-// (target <= 1.1), the child having loaded a 16 x 16 sheet first so that the
-// decoder's code and libraries, paged in once per process, do not count;
-// `first_load_peak_ratio` is the same for the first load in a fresh child.
+// its page faults count (the heap and our own allocator keep no freed block). PeakMemory/<sheet>
+// reports the peak resident growth of one load in a child process as `peak_ratio` = peak / (rows +
+// file size) (target <= 1.1), the child having loaded a 16 x 16 sheet first so that the decoder's
+// code and libraries, paged in once per process, do not count; `first_load_peak_ratio` is the same
+// for the first load in a fresh child.
 //   bench_decode [--benchmark_filter=Ratio]
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "base/zeroed_pages.h"
 #include "bench/libpng_peer.h"
 #include "bench/sprite_pixels.h"
 #include "imaging/picture.h"
@@ -398,6 +399,9 @@ void Ratio(benchmark::State& state, int workload, int level, bool warm) {
   }
   std::vector<double> ours, peer, ours_cpu, peer_cpu, spng;
   for (auto _ : state) {
+    // Cold: the blocks our allocator keeps for reuse go back too, as the
+    // heap's do.
+    if (!warm) GiveBackKeptPages();
     const Took a = Time([&] { DecodeOurs(file.path); });
     const Took b = Time([&] { bench::DecodeWithLibpng(file.path); });
     ours.push_back(a.wall);

@@ -7,17 +7,19 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/huge_page_room.h"
 
 namespace velmora {
 namespace {
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Gives the system advice about the pages of a block that lie wholly inside
 // it, aligned to `align`. Only advice: where the system declines, the block
@@ -28,9 +30,7 @@ void AdvisePages(void* block, std::size_t size, std::size_t align, int advice) {
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, advice);
 }
 
-// Blocks written front to back from this size up may ask for huge pages; a
-// smaller one would gain little and hold up to a huge page of its rounding.
-constexpr std::size_t kLeastHugeAdvised = std::size_t{8} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // The size of the system's transparent huge pages, or 0 where it has none
 // (or it cannot be read).
@@ -60,21 +60,124 @@ bool HugePagesAtHand(std::size_t size, std::size_t page, std::size_t huge) noexc
   }
 }
 
+// The blocks that are mappings of their own, by their first byte, with the
+// length mapped; every other block is the heap's. Few are alive at once
+// (a sheet's rows, a preview), so a list does. The last one given back is
+// kept, up to kMostKept, for the next block of about its size: its pages
+// are backed already, and zeroing them costs less than fresh ones. The heap
+// keeps a freed block of that size as well.
+struct MappedBlocks {
+  struct Block {
+    void* start = nullptr;
+    std::size_t length = 0;
+  };
+  std::mutex mutex;
+  std::vector<Block> blocks;
+  Block kept;
+};
+constexpr std::size_t kMostKept = std::size_t{32} << 20;
+
+// Never destroyed, since a block may outlive the program's other statics.
+MappedBlocks& Mapped() {
+  static auto* const mapped = new MappedBlocks;
+  return *mapped;
+}
+
+// Rounds `size` up to a multiple of `unit`, a power of two.
+std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) & ~(unit - 1); }
+
+// The kept block, zeroed, for a block of `size` that would map `length`
+// bytes, where the kept one holds them and is at most twice as long; null
+// otherwise.
+void* ReuseKeptMapping(std::size_t size, std::size_t length) noexcept {
+  void* block = nullptr;
+  {
+    MappedBlocks& mapped = Mapped();
+    const std::lock_guard lock(mapped.mutex);
+    const MappedBlocks::Block kept = mapped.kept;
+    if (kept.start == nullptr || kept.length < length || kept.length / 2 > length) return nullptr;
+    try {
+      mapped.blocks.push_back(kept);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+    mapped.kept = {};
+    block = kept.start;
+  }
+  std::memset(block, 0, size);
+  return block;
+}
+
+// The length of the mapping of its own that a block of `size` takes, or 0
+// where it takes none: a block from a quarter of a huge page to a whole one
+// takes one huge page, holding at most three quarters of it unused, where
+// small pages would cost a fault every 4 KiB; a larger one whole huge pages
+// and small ones for its last part, unless rounding that part up to a whole
+// huge page holds at most an eighth more.
+std::size_t MappedLength(std::size_t size, std::size_t page, std::size_t huge) {
+  if (size < huge / 4 || size > SIZE_MAX / 2) return 0;
+  if (size <= huge) return huge;
+  const std::size_t bytes = RoundUp(size, page);
+  return RoundUp(bytes, huge) - size <= size / 8 ? RoundUp(bytes, huge) : bytes;
+}
+
+#ifdef MADV_HUGEPAGE
+// A block of its own mapping, `bytes` long, that starts on a huge page and
+// asks for huge pages. Null where the system gives no mapping.
+void* MapOnHugePages(std::size_t bytes, std::size_t page, std::size_t huge) noexcept {
+  // Room to place the block on a huge page; the rest is given back at once.
+  const std::size_t reserved = bytes + huge - page;
+  void* got = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (got == MAP_FAILED) return nullptr;
+  const auto base = reinterpret_cast<std::uintptr_t>(got);
+  const std::uintptr_t start = RoundUp(base, huge);
+  const std::uintptr_t end = start + bytes;
+  if (start > base) munmap(got, start - base);
+  if (base + reserved > end) munmap(reinterpret_cast<void*>(end), base + reserved - end);
+  auto* block = reinterpret_cast<void*>(start);
+  try {
+    const std::lock_guard lock(Mapped().mutex);
+    Mapped().blocks.push_back({block, bytes});
+  } catch (const std::exception&) {
+    munmap(block, bytes);
+    return nullptr;
+  }
+  madvise(block, bytes - bytes % huge, MADV_HUGEPAGE);
+  return block;
+}
+#endif
+
 }  // namespace
 
-// Written front to back, a large block asks for huge pages while the system
-// has free blocks enough to back them at once: one fault then backs 2 MiB
-// instead of 4 KiB, and where a first touch is dear (about 10 µs a page on
-// some virtual machines) an 8192 x 8192 sheet's rows cost 20 ms instead of
-// 0.7 s. Without such blocks at hand the system's default for blocks that ask
-// ("defrag" of "madvise") makes each first write wait while memory is
-// compacted, which once made the same load take a second instead of 0.3 s:
-// then the block takes what the system gives by default. Written here and
-// there, a block asks for small pages explicitly, since on hosts whose
-// transparent huge pages are "always" every scattered write would otherwise
-// cost a whole 2 MiB page.
+// Written front to back, a block of a quarter of a huge page or more takes
+// huge pages while the system has free blocks enough to back them at once:
+// one fault then backs 2 MiB instead of 4 KiB, and where a first touch is
+// dear (about 10 µs a page on some virtual machines) 2 MiB of rows cost
+// 0.1 ms instead of 5 ms, an 8192 x 8192 sheet's 20 ms instead of 0.7 s.
+// Such a block is a mapping of its own, placed on a huge page, since the
+// heap's are placed anywhere and a block of a few huge pages would hold none
+// whole. Without free blocks at hand the system's default for blocks that
+// ask ("defrag" of "madvise") makes each first write wait while memory is
+// compacted, which once made a load take a second instead of 0.3 s: then the
+// block comes from the heap, as every smaller one does. Pages backed
+// already cost less than any fresh one: a block given back and kept is
+// taken first where it fits.
+// Written here and there, a block asks for small pages explicitly, since on
+// hosts whose transparent huge pages are "always" every scattered write
+// would otherwise cost a whole 2 MiB page.
 void* AllocateZeroedPages(std::size_t size, bool scattered, int& error) noexcept {
   error = 0;
+  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#ifdef MADV_HUGEPAGE
+  static const std::size_t huge = ReadHugePageSize();
+  const std::size_t length = huge != 0 && !scattered ? MappedLength(size, page, huge) : 0;
+  if (length != 0) {
+    if (void* block = ReuseKeptMapping(size, length)) return block;
+    if (HugePagesAtHand(length, page, huge)) {
+      if (void* block = MapOnHugePages(length, page, huge)) return block;
+    }
+  }
+#endif
   // calloc maps large blocks straight from the system as untouched zero pages.
   errno = 0;
   void* block = std::calloc(size, 1);
@@ -82,21 +185,34 @@ void* AllocateZeroedPages(std::size_t size, bool scattered, int& error) noexcept
     error = errno != 0 ? errno : ENOMEM;
     return nullptr;
   }
-  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  if (scattered && size >= kHugePage) {
-    AdvisePages(block, size, page, MADV_NOHUGEPAGE);
-  }
-#ifdef MADV_HUGEPAGE
-  static const std::size_t huge = ReadHugePageSize();
-  if (!scattered && huge != 0 && size >= std::max(kLeastHugeAdvised, 4 * huge) &&
-      HugePagesAtHand(size, page, huge)) {
-    AdvisePages(block, size, huge, MADV_HUGEPAGE);
-  }
-#endif
+  if (scattered && size >= kHugePage) AdvisePages(block, size, page, MADV_NOHUGEPAGE);
   return block;
 }
 
-void FreeZeroedPages(void* block) noexcept { std::free(block); }
+void FreeZeroedPages(void* block) noexcept {
+  if (block == nullptr) return;
+  {
+    MappedBlocks& mapped = Mapped();
+    const std::lock_guard lock(mapped.mutex);
+    for (auto at = mapped.blocks.begin(); at != mapped.blocks.end(); ++at) {
+      if (at->start == block) {
+        MappedBlocks::Block given_back = *at;
+        mapped.blocks.erase(at);
+        if (given_back.length <= kMostKept) std::swap(given_back, mapped.kept);
+        if (given_back.start != nullptr) munmap(given_back.start, given_back.length);
+        return;
+      }
+    }
+  }
+  std::free(block);
+}
+
+void GiveBackKeptPages() noexcept {
+  MappedBlocks& mapped = Mapped();
+  const std::lock_guard lock(mapped.mutex);
+  if (mapped.kept.start != nullptr) munmap(mapped.kept.start, mapped.kept.length);
+  mapped.kept = {};
+}
 
 void BackPagesNow(void* start, std::size_t size) noexcept {
 #ifdef __linux__

@@ -18,6 +18,9 @@ void* AllocateZeroedPages(std::size_t size, bool /*scattered*/, int& error) noex
 // writes; they are backed as they are written.
 void BackPagesNow(void* /*start*/, std::size_t /*size*/) noexcept {}
 
+// Blocks go back to the system as they are freed: none are kept.
+void GiveBackKeptPages() noexcept {}
+
 void FreeZeroedPages(void* block) noexcept {
   if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
 }

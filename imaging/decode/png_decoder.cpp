@@ -9,7 +9,9 @@
 #include "imaging/decode/png_decode_chunks.h"
 #include "imaging/decode/png_decode_header.h"
 #include "imaging/decode/png_decode_image.h"
+#include "imaging/picture.h"
 #include "imaging/png_messages.h"
+#include "imaging/zeroed_buffer.h"
 
 namespace velmora {
 
@@ -48,6 +50,24 @@ std::span<const std::uint8_t> ReadKept(png_decode::ChunkReader& reader,
 
 void SkipPiece(std::span<const std::uint8_t>) {}
 
+// Rows arrive in order unless interlaced. An interlaced file's first passes
+// reach rows all over the picture: where they are large, only the pages
+// written may cost, so that a file that holds just its first pass costs an
+// eighth of them. Smaller ones are all written soon enough to take the pages
+// a whole picture would.
+constexpr std::size_t kMostInterlacedRowsAsWhole = std::size_t{64} << 20;
+
+FirstWrites RowsFirstWrites(const Picture& picture) {
+  if (!picture.interlaced) return FirstWrites::kFrontToBack;
+  const auto width = static_cast<std::size_t>(picture.width);
+  const auto height = static_cast<std::size_t>(picture.height);
+  const std::size_t colour =
+      CheckedMul(ColourStride(picture.colour_type, picture.bit_depth, width), height);
+  const std::size_t alpha = picture.HasAlphaRows() ? CheckedMul(width, height) : 0;
+  return CheckedAdd(colour, alpha) <= kMostInterlacedRowsAsWhole ? FirstWrites::kFrontToBack
+                                                                 : FirstWrites::kScattered;
+}
+
 // Gives the picture the header's size and kind, with zeroed rows. Built
 // aside and adopted whole, so a picture without memory for its rows stays empty.
 void AcceptHeader(const PngHeader& h, Picture& picture) {
@@ -61,9 +81,7 @@ void AcceptHeader(const PngHeader& h, Picture& picture) {
   accepted.gamma = IdentityGamma();
   accepted.compression_level = picture.compression_level;
   accepted.memory = picture.memory;
-  // Rows arrive in order unless interlaced; an interlaced file's first passes
-  // reach rows all over the picture, where only the written pages may cost.
-  AllocateRows(accepted, h.interlaced ? FirstWrites::kScattered : FirstWrites::kFrontToBack);
+  AllocateRows(accepted, RowsFirstWrites(accepted));
   picture = std::move(accepted);
 }
 

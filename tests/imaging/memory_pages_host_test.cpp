@@ -1,10 +1,10 @@
 // Large buffers ask the system for the page size that suits how they are
-// first written: buffers written in scattered order (an interlaced file's
-// rows, the dance sheet) ask for small pages, so that on hosts whose
+// first written: buffers written in scattered order (a large interlaced
+// file's rows, the dance sheet) ask for small pages, so that on hosts whose
 // transparent huge pages are "always" a row written here and there costs a
 // 4 KiB page, not 2 MiB. Rows filled front to back ask for huge pages when
-// they are large (8 MiB and more) and the system holds free memory enough to
-// back them without compacting; otherwise they take the system's default.
+// they fill a quarter of one or more and the system holds free memory enough
+// to back them without compacting; otherwise they take the system's default.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,15 +82,18 @@ void LoadCutShort(TPNGObject& png, const std::string& path, bool interlaced, int
 
 TEST(MemoryPages, ScatteredBuffersAskForSmallPagesLargeOrderedOnesForHugeWhereAtHand) {
   if (!KernelHasHugePages()) GTEST_SKIP() << "this kernel has no transparent huge pages";
-  // 32 MiB of rows asks for huge pages where twice that is free in huge
-  // blocks; near that figure the answer may change between here and the load.
-  constexpr std::uint64_t kLarge = std::uint64_t{32} << 20;
+  // Rows of a quarter of a huge page or more ask for huge pages where twice
+  // what they take is free in huge blocks; near that figure the answer may
+  // change between here and the load.
+  constexpr std::uint64_t kMiB = 1 << 20;
   const std::uint64_t room = HugePageRoom();
-  if (room > kLarge && room < 4 * kLarge) {
-    GTEST_SKIP() << "the free memory in huge blocks (" << (room >> 20)
-                 << " MiB) is too near what the large sheet asks for to tell";
+  for (std::uint64_t rows : {2 * kMiB, 4 * kMiB, 32 * kMiB}) {
+    if (room > rows && room < 4 * rows) {
+      GTEST_SKIP() << "the free memory in huge blocks (" << (room >> 20)
+                   << " MiB) is too near what a sheet of " << (rows >> 20)
+                   << " MiB asks for to tell";
+    }
   }
-  const bool huge_at_hand = room >= 4 * kLarge;
   testing::TempDir dir;
   struct Case {
     std::string what;
@@ -98,15 +101,23 @@ TEST(MemoryPages, ScatteredBuffersAskForSmallPagesLargeOrderedOnesForHugeWhereAt
     bool small_pages;  // VmFlags "nh": small pages only
     bool huge_pages;   // VmFlags "hg": huge pages asked for
   };
-  TPNGObject interlaced, plain, large, dance;
-  LoadCutShort(interlaced, dir.File("interlaced.png"), true);
+  TPNGObject interlaced, small_interlaced, tiny, small, plain, large, dance;
+  LoadCutShort(interlaced, dir.File("interlaced.png"), true, 20000);  // 80 MiB of rows
+  LoadCutShort(small_interlaced, dir.File("small_interlaced.png"), true);
+  LoadCutShort(tiny, dir.File("tiny.png"), false, 64);
+  LoadCutShort(small, dir.File("small.png"), false, 256);
   LoadCutShort(plain, dir.File("plain.png"), false);
   LoadCutShort(large, dir.File("large.png"), false, 8192);
   dance.MakeBlank(6, 8, 4096, 1024);  // 12 MiB of colour rows, 4 MiB of alpha
   const std::vector<Case> cases = {
-      {"interlaced sheet's rows", interlaced.ColourRow(512), true, false},
-      {"plain sheet's rows (4 MiB)", plain.ColourRow(512), false, false},
-      {"large plain sheet's rows (32 MiB)", large.ColourRow(4096), false, huge_at_hand},
+      {"large interlaced sheet's rows", interlaced.ColourRow(512), true, false},
+      {"interlaced sheet's rows (4 MiB)", small_interlaced.ColourRow(512), false,
+       room >= 16 * kMiB},
+      {"tiny plain sheet's rows (256 KiB)", tiny.ColourRow(32), false, false},
+      {"small plain sheet's rows (1 MiB, on one huge page)", small.ColourRow(128), false,
+       room >= 8 * kMiB},
+      {"plain sheet's rows (4 MiB)", plain.ColourRow(512), false, room >= 16 * kMiB},
+      {"large plain sheet's rows (32 MiB)", large.ColourRow(4096), false, room >= 128 * kMiB},
       {"dance sheet's colour rows", dance.ColourRow(512), true, false},
       {"dance sheet's alpha rows", dance.AlphaRow(512), true, false},
   };
