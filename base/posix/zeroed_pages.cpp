@@ -108,17 +108,23 @@ void* ReuseKeptMapping(std::size_t size, std::size_t length) noexcept {
   return block;
 }
 
+// The most a block's mapping holds unused to end on a whole huge page,
+// besides an eighth of the block: three quarters of a 2 MiB page. Where huge
+// pages are larger (512 MiB with 64 KiB pages), only blocks near a whole
+// number of them round up.
+constexpr std::size_t kMostRoundingHeld = std::size_t{3} << 19;
+
 // The length of the mapping of its own that a block of `size` takes, or 0
-// where it takes none: a block from a quarter of a huge page to a whole one
-// takes one huge page, holding at most three quarters of it unused, where
-// small pages would cost a fault every 4 KiB; a larger one whole huge pages
-// and small ones for its last part, unless rounding that part up to a whole
-// huge page holds at most an eighth more.
+// where it takes none: whole huge pages where rounding up to them holds
+// little (a block from 512 KiB to 2 MiB takes one, where small pages would
+// cost a fault every 4 KiB); otherwise, for a block of a huge page or more,
+// whole huge pages and small ones for its last part.
 std::size_t MappedLength(std::size_t size, std::size_t page, std::size_t huge) {
-  if (size < huge / 4 || size > SIZE_MAX / 2) return 0;
-  if (size <= huge) return huge;
+  if (size > SIZE_MAX / 2) return 0;
   const std::size_t bytes = RoundUp(size, page);
-  return RoundUp(bytes, huge) - size <= size / 8 ? RoundUp(bytes, huge) : bytes;
+  const std::size_t whole = RoundUp(bytes, huge);
+  if (whole - size <= std::max(size / 8, kMostRoundingHeld)) return whole;
+  return bytes >= huge ? bytes : 0;
 }
 
 #ifdef MADV_HUGEPAGE
@@ -149,19 +155,18 @@ void* MapOnHugePages(std::size_t bytes, std::size_t page, std::size_t huge) noex
 
 }  // namespace
 
-// Written front to back, a block of a quarter of a huge page or more takes
-// huge pages while the system has free blocks enough to back them at once:
-// one fault then backs 2 MiB instead of 4 KiB, and where a first touch is
-// dear (about 10 µs a page on some virtual machines) 2 MiB of rows cost
-// 0.1 ms instead of 5 ms, an 8192 x 8192 sheet's 20 ms instead of 0.7 s.
-// Such a block is a mapping of its own, placed on a huge page, since the
-// heap's are placed anywhere and a block of a few huge pages would hold none
-// whole. Without free blocks at hand the system's default for blocks that
-// ask ("defrag" of "madvise") makes each first write wait while memory is
-// compacted, which once made a load take a second instead of 0.3 s: then the
-// block comes from the heap, as every smaller one does. Pages backed
-// already cost less than any fresh one: a block given back and kept is
-// taken first where it fits.
+// Written front to back, a block of 512 KiB or more takes huge pages while
+// the system has free blocks enough to back them at once: one fault then
+// backs 2 MiB instead of 4 KiB, and where a first touch is dear (about 10 µs
+// a page on some virtual machines) 2 MiB of rows cost 0.1 ms instead of
+// 5 ms, an 8192 x 8192 sheet's 20 ms instead of 0.7 s. Such a block is a
+// mapping of its own, placed on a huge page, since the heap's are placed
+// anywhere and a block of a few huge pages would hold none whole. Without
+// free blocks at hand the system's default for blocks that ask ("defrag" of
+// "madvise") makes each first write wait while memory is compacted, which
+// once made a load take a second instead of 0.3 s: then the block comes from
+// the heap, as every smaller one does. Pages backed already cost less than
+// any fresh one: a block given back and kept is taken first where it fits.
 // Written here and there, a block asks for small pages explicitly, since on
 // hosts whose transparent huge pages are "always" every scattered write
 // would otherwise cost a whole 2 MiB page.
