@@ -108,22 +108,17 @@ void* ReuseKeptMapping(std::size_t size, std::size_t length) noexcept {
   return block;
 }
 
-// The most a block's mapping holds unused to end on a whole huge page,
-// besides an eighth of the block: three quarters of a 2 MiB page. Where huge
-// pages are larger (512 MiB with 64 KiB pages), only blocks near a whole
-// number of them round up.
-constexpr std::size_t kMostRoundingHeld = std::size_t{3} << 19;
-
 // The length of the mapping of its own that a block of `size` takes, or 0
-// where it takes none: whole huge pages where rounding up to them holds
-// little (a block from 512 KiB to 2 MiB takes one, where small pages would
-// cost a fault every 4 KiB); otherwise, for a block of a huge page or more,
-// whole huge pages and small ones for its last part.
+// where it takes none: whole huge pages where rounding up to them holds at
+// most an eighth more; otherwise, for a block of a huge page or more, whole
+// huge pages and small ones for its last part. Smaller blocks stay in the
+// heap: a huge page would hold more of them unused than a picture's rows
+// and file come to.
 std::size_t MappedLength(std::size_t size, std::size_t page, std::size_t huge) {
   if (size > SIZE_MAX / 2) return 0;
   const std::size_t bytes = RoundUp(size, page);
   const std::size_t whole = RoundUp(bytes, huge);
-  if (whole - size <= std::max(size / 8, kMostRoundingHeld)) return whole;
+  if (whole - size <= size / 8) return whole;
   return bytes >= huge ? bytes : 0;
 }
 
@@ -155,7 +150,7 @@ void* MapOnHugePages(std::size_t bytes, std::size_t page, std::size_t huge) noex
 
 }  // namespace
 
-// Written front to back, a block of 512 KiB or more takes huge pages while
+// Written front to back, a block of a huge page or more takes huge pages while
 // the system has free blocks enough to back them at once: one fault then
 // backs 2 MiB instead of 4 KiB, and where a first touch is dear (about 10 µs
 // a page on some virtual machines) 2 MiB of rows cost 0.1 ms instead of

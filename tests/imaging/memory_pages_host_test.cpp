@@ -3,8 +3,8 @@
 // file's rows, the dance sheet) ask for small pages, so that on hosts whose
 // transparent huge pages are "always" a row written here and there costs a
 // 4 KiB page, not 2 MiB. Rows filled front to back ask for huge pages when
-// they fill a quarter of one or more and the system holds free memory enough
-// to back them without compacting; otherwise they take the system's default.
+// they fill one or more and the system holds free memory enough to back them
+// without compacting; otherwise they take the system's default.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,12 +82,12 @@ void LoadCutShort(TPNGObject& png, const std::string& path, bool interlaced, int
 
 TEST(MemoryPages, ScatteredBuffersAskForSmallPagesLargeOrderedOnesForHugeWhereAtHand) {
   if (!KernelHasHugePages()) GTEST_SKIP() << "this kernel has no transparent huge pages";
-  // Rows of a quarter of a huge page or more ask for huge pages where twice
-  // what they take is free in huge blocks; near that figure the answer may
-  // change between here and the load.
+  // Rows of a huge page or more ask for huge pages where twice their size is
+  // free in huge blocks; near that figure the answer may change between here
+  // and the load.
   constexpr std::uint64_t kMiB = 1 << 20;
   const std::uint64_t room = HugePageRoom();
-  for (std::uint64_t rows : {2 * kMiB, 4 * kMiB, 32 * kMiB}) {
+  for (std::uint64_t rows : {4 * kMiB, 32 * kMiB}) {
     if (room > rows && room < 4 * rows) {
       GTEST_SKIP() << "the free memory in huge blocks (" << (room >> 20)
                    << " MiB) is too near what a sheet of " << (rows >> 20)
@@ -101,10 +101,9 @@ TEST(MemoryPages, ScatteredBuffersAskForSmallPagesLargeOrderedOnesForHugeWhereAt
     bool small_pages;  // VmFlags "nh": small pages only
     bool huge_pages;   // VmFlags "hg": huge pages asked for
   };
-  TPNGObject interlaced, small_interlaced, tiny, small, plain, large, dance;
+  TPNGObject interlaced, small_interlaced, small, plain, large, dance;
   LoadCutShort(interlaced, dir.File("interlaced.png"), true, 20000);  // 80 MiB of rows
   LoadCutShort(small_interlaced, dir.File("small_interlaced.png"), true);
-  LoadCutShort(tiny, dir.File("tiny.png"), false, 64);
   LoadCutShort(small, dir.File("small.png"), false, 256);
   LoadCutShort(plain, dir.File("plain.png"), false);
   LoadCutShort(large, dir.File("large.png"), false, 8192);
@@ -113,9 +112,7 @@ TEST(MemoryPages, ScatteredBuffersAskForSmallPagesLargeOrderedOnesForHugeWhereAt
       {"large interlaced sheet's rows", interlaced.ColourRow(512), true, false},
       {"interlaced sheet's rows (4 MiB)", small_interlaced.ColourRow(512), false,
        room >= 16 * kMiB},
-      {"tiny plain sheet's rows (256 KiB)", tiny.ColourRow(32), false, false},
-      {"small plain sheet's rows (1 MiB, on one huge page)", small.ColourRow(128), false,
-       room >= 8 * kMiB},
+      {"small plain sheet's rows (1 MiB)", small.ColourRow(128), false, false},
       {"plain sheet's rows (4 MiB)", plain.ColourRow(512), false, room >= 16 * kMiB},
       {"large plain sheet's rows (32 MiB)", large.ColourRow(4096), false, room >= 128 * kMiB},
       {"dance sheet's colour rows", dance.ColourRow(512), true, false},
