@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/spare_threads.h"
+
 namespace velmora::png_decode {
 
 namespace {
@@ -13,7 +15,7 @@ thread_local std::vector<std::vector<std::uint8_t>> kept_spare;
 }  // namespace
 
 CodeCheckThread::CodeCheckThread(std::unique_ptr<DeflateCodeCheck>& check)
-    : spare_(std::move(kept_spare)), thread_([this] { Run(); }) {
+    : spare_(std::move(kept_spare)), walked_(RunOnSpareThread([this] { Run(); })) {
   kept_spare.clear();
   // The thread walks nothing before a piece is given, under the lock.
   const std::lock_guard lock(mutex_);
@@ -27,7 +29,7 @@ CodeCheckThread::~CodeCheckThread() {
     stop_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  walked_.wait();
   if (spare_.size() > kMostSpareKept) spare_.resize(kMostSpareKept);
   kept_spare = std::move(spare_);
 }

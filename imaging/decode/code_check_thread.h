@@ -10,10 +10,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "imaging/decode/deflate_code_check.h"
@@ -22,10 +22,10 @@ namespace velmora::png_decode {
 
 class CodeCheckThread {
  public:
-  // Starts the thread, which goes on with `check` (taken only once the
-  // thread runs); throws std::system_error where none can be had.
+  // Starts the walk on a spare thread, which goes on with `check` (taken
+  // only once the walk runs); throws std::system_error where none can be had.
   explicit CodeCheckThread(std::unique_ptr<DeflateCodeCheck>& check);
-  // Stops the walk where it is and waits for the thread.
+  // Stops the walk where it is and waits until it has returned.
   ~CodeCheckThread();
   CodeCheckThread(const CodeCheckThread&) = delete;
   CodeCheckThread& operator=(const CodeCheckThread&) = delete;
@@ -67,7 +67,7 @@ class CodeCheckThread {
   std::vector<std::vector<std::uint8_t>> spare_;  // walked, to be filled again
   bool stop_ = false;
   std::unique_ptr<DeflateCodeCheck> check_;  // used by the thread alone
-  std::thread thread_;                       // last: started once the rest is made
+  std::future<void> walked_;                 // last: started once the rest is made
 };
 
 }  // namespace velmora::png_decode
