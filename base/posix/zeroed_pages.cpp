@@ -60,12 +60,17 @@ bool HugePagesAtHand(std::size_t size, std::size_t page, std::size_t huge) noexc
   }
 }
 
+// From this size up a block comes from the heap, and asks for huge pages
+// for those it holds whole: it loses at most the parts at its two ends, an
+// eighth of it or less, and the heap reuses its memory where it is set to.
+constexpr std::size_t kLeastFromHeap = std::size_t{16} << 20;
+
 // The blocks that are mappings of their own, by their first byte, with the
 // length mapped; every other block is the heap's. Few are alive at once
 // (a sheet's rows, a preview), so a list does. The last one given back is
-// kept, up to kMostKept, for the next block of about its size: its pages
-// are backed already, and zeroing them costs less than fresh ones. The heap
-// keeps a freed block of that size as well.
+// kept for the next block of about its size: its pages are backed already,
+// and zeroing them costs less than fresh ones. The heap keeps a freed block
+// of that size as well.
 struct MappedBlocks {
   struct Block {
     void* start = nullptr;
@@ -75,7 +80,6 @@ struct MappedBlocks {
   std::vector<Block> blocks;
   Block kept;
 };
-constexpr std::size_t kMostKept = std::size_t{32} << 20;
 
 // Never destroyed, since a block may outlive the program's other statics.
 MappedBlocks& Mapped() {
@@ -154,14 +158,14 @@ void* MapOnHugePages(std::size_t bytes, std::size_t page, std::size_t huge) noex
 // the system has free blocks enough to back them at once: one fault then
 // backs 2 MiB instead of 4 KiB, and where a first touch is dear (about 10 µs
 // a page on some virtual machines) 2 MiB of rows cost 0.1 ms instead of
-// 5 ms, an 8192 x 8192 sheet's 20 ms instead of 0.7 s. Such a block is a
-// mapping of its own, placed on a huge page, since the heap's are placed
-// anywhere and a block of a few huge pages would hold none whole. Without
-// free blocks at hand the system's default for blocks that ask ("defrag" of
-// "madvise") makes each first write wait while memory is compacted, which
-// once made a load take a second instead of 0.3 s: then the block comes from
-// the heap, as every smaller one does. Pages backed already cost less than
-// any fresh one: a block given back and kept is taken first where it fits.
+// 5 ms, an 8192 x 8192 sheet's 20 ms instead of 0.7 s. Below kLeastFromHeap
+// such a block is a mapping of its own, placed on a huge page, since the
+// heap's are placed anywhere and a block of a few huge pages would hold none
+// whole; pages backed already cost less than any fresh one, so the block
+// given back last is taken first where it fits. Without free blocks at hand
+// the system's default for blocks that ask ("defrag" of "madvise") makes
+// each first write wait while memory is compacted, which once made a load
+// take a second instead of 0.3 s: then the block takes the heap's pages.
 // Written here and there, a block asks for small pages explicitly, since on
 // hosts whose transparent huge pages are "always" every scattered write
 // would otherwise cost a whole 2 MiB page.
@@ -171,7 +175,7 @@ void* AllocateZeroedPages(std::size_t size, bool scattered, int& error) noexcept
 #ifdef MADV_HUGEPAGE
   static const std::size_t huge = ReadHugePageSize();
   const std::size_t length = huge != 0 && !scattered ? MappedLength(size, page, huge) : 0;
-  if (length != 0) {
+  if (length != 0 && size < kLeastFromHeap) {
     if (void* block = ReuseKeptMapping(size, length)) return block;
     if (HugePagesAtHand(length, page, huge)) {
       if (void* block = MapOnHugePages(length, page, huge)) return block;
@@ -186,6 +190,11 @@ void* AllocateZeroedPages(std::size_t size, bool scattered, int& error) noexcept
     return nullptr;
   }
   if (scattered && size >= kHugePage) AdvisePages(block, size, page, MADV_NOHUGEPAGE);
+#ifdef MADV_HUGEPAGE
+  if (length != 0 && size >= kLeastFromHeap && HugePagesAtHand(size, page, huge)) {
+    AdvisePages(block, size, huge, MADV_HUGEPAGE);
+  }
+#endif
   return block;
 }
 
@@ -198,7 +207,7 @@ void FreeZeroedPages(void* block) noexcept {
       if (at->start == block) {
         MappedBlocks::Block given_back = *at;
         mapped.blocks.erase(at);
-        if (given_back.length <= kMostKept) std::swap(given_back, mapped.kept);
+        std::swap(given_back, mapped.kept);
         if (given_back.start != nullptr) munmap(given_back.start, given_back.length);
         return;
       }
