@@ -16,13 +16,15 @@
 // to its own row layout, and reports the median times of the rounds and
 // `ratio` = median ours / median libpng (target <= 0.5 on every sheet), with
 // `cpu_ratio` the same for the process's CPU time (every thread), which other processes
-// disturb less. Memory "warm": the rows land in heap memory the process has
-// already touched; "cold": every decode gets fresh pages from the system, so
-// its page faults count (the heap and our own allocator keep no freed block). PeakMemory/<sheet>
-// reports the peak resident growth of one load in a child process as `peak_ratio` = peak / (rows +
-// file size) (target <= 1.1), the child having loaded a 16 x 16 sheet first so that the decoder's
-// code and libraries, paged in once per process, do not count; `first_load_peak_ratio` is the same
-// for the first load in a fresh child.
+// disturb less. Memory "warm": the rows land in memory the process has
+// already touched (the heap's, or the block our allocator kept); "cold":
+// every decode gets fresh pages from the system, so its page faults count,
+// the heap and our allocator keeping no freed block. PeakMemory/<sheet>
+// reports the peak resident growth of one load in a child process as
+// `peak_ratio` = peak / (rows + file size) (target <= 1.1), the child having
+// loaded a 16 x 16 sheet first so that the decoder's code and libraries,
+// paged in once per process, do not count; `first_load_peak_ratio` is the
+// same for the first load in a fresh child.
 //   bench_decode [--benchmark_filter=Ratio]
 #include <benchmark/benchmark.h>
 #include <malloc.h>
