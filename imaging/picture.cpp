@@ -42,21 +42,28 @@ std::size_t ColourStride(ColourType type, int bit_depth, std::size_t width) {
   return CheckedAdd(bits, 31) / 32 * 4;
 }
 
+RowsSize RowsSizeOf(const Picture& picture) {
+  if (picture.width < 1 || picture.height < 1) return {};
+  const auto width = static_cast<std::size_t>(picture.width);
+  const auto height = static_cast<std::size_t>(picture.height);
+  RowsSize size;
+  size.stride = ColourStride(picture.colour_type, picture.bit_depth, width);
+  size.colour = CheckedMul(size.stride, height);
+  size.alpha = picture.HasAlphaRows() ? CheckedMul(width, height) : 0;
+  return size;
+}
+
 void AllocateRows(Picture& picture, FirstWrites writes) {
   picture.colour_stride = 0;
   picture.colour = ZeroedBuffer();
   picture.alpha = ZeroedBuffer();
-  if (picture.width < 1 || picture.height < 1) return;
-  const auto width = static_cast<std::size_t>(picture.width);
-  const auto height = static_cast<std::size_t>(picture.height);
-  const std::size_t stride = ColourStride(picture.colour_type, picture.bit_depth, width);
-  const std::size_t colour_bytes = CheckedMul(stride, height);
-  const std::size_t alpha_bytes = picture.HasAlphaRows() ? CheckedMul(width, height) : 0;
+  const RowsSize size = RowsSizeOf(picture);
+  if (size.stride == 0) return;
   // Refused up front when the rows cannot fit, rather than killed half-way through them.
-  CheckMemoryFor(CheckedAdd(colour_bytes, alpha_bytes), png_messages::kOutOfMemory, picture.memory);
-  ZeroedBuffer colour(colour_bytes, writes);
-  ZeroedBuffer alpha(alpha_bytes, writes);
-  picture.colour_stride = stride;
+  CheckMemoryFor(CheckedAdd(size.colour, size.alpha), png_messages::kOutOfMemory, picture.memory);
+  ZeroedBuffer colour(size.colour, writes);
+  ZeroedBuffer alpha(size.alpha, writes);
+  picture.colour_stride = size.stride;
   picture.colour = std::move(colour);
   picture.alpha = std::move(alpha);
 }

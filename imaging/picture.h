@@ -78,6 +78,15 @@ int ColourRowBitsPerPixel(ColourType type, int bit_depth);
 // Bytes of one colour row of `width` pixels, padded to a multiple of 4.
 std::size_t ColourStride(ColourType type, int bit_depth, std::size_t width);
 
+// The sizes of the rows a picture of its size and kind holds: the colour
+// rows' stride and bytes, and the alpha rows' bytes (0 for kinds without
+// alpha); all 0 for a width or height below 1. Throws
+// Failure("メモリが足りません") where they do not fit size_t.
+struct RowsSize {
+  std::size_t stride = 0, colour = 0, alpha = 0;
+};
+RowsSize RowsSizeOf(const Picture& picture);
+
 // Gives a picture whose size and kind are set zeroed colour rows, and alpha
 // rows for the kinds with alpha; none for a width or height below 1. `writes`
 // says how the rows will first be written. Throws Failure("メモリが足りません")

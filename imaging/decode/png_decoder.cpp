@@ -59,13 +59,10 @@ constexpr std::size_t kMostInterlacedRowsAsWhole = std::size_t{64} << 20;
 
 FirstWrites RowsFirstWrites(const Picture& picture) {
   if (!picture.interlaced) return FirstWrites::kFrontToBack;
-  const auto width = static_cast<std::size_t>(picture.width);
-  const auto height = static_cast<std::size_t>(picture.height);
-  const std::size_t colour =
-      CheckedMul(ColourStride(picture.colour_type, picture.bit_depth, width), height);
-  const std::size_t alpha = picture.HasAlphaRows() ? CheckedMul(width, height) : 0;
-  return CheckedAdd(colour, alpha) <= kMostInterlacedRowsAsWhole ? FirstWrites::kFrontToBack
-                                                                 : FirstWrites::kScattered;
+  const RowsSize size = RowsSizeOf(picture);
+  return CheckedAdd(size.colour, size.alpha) <= kMostInterlacedRowsAsWhole
+             ? FirstWrites::kFrontToBack
+             : FirstWrites::kScattered;
 }
 
 // Gives the picture the header's size and kind, with zeroed rows. Built
