@@ -42,7 +42,8 @@ std::uint32_t EntryFor(Use use, std::uint32_t symbol, std::uint32_t length) {
       if (symbol < 286) return Entry(kLength, length + kLengthExtra[symbol - 257], 0);
       return Entry(kInvalid, length, 0);
     case Use::kDistances:
-      if (symbol < 30) return Entry(kLiteral, length + kDistanceExtra[symbol], 0);
+      // Its code's length rides in the symbol field, for JoinUnits.
+      if (symbol < 30) return Entry(kLiteral, length + kDistanceExtra[symbol], length);
       return Entry(kInvalid, length, 0);
   }
   return Entry(kInvalid, length, symbol);
@@ -95,19 +96,53 @@ bool Build(const std::uint8_t* lengths, int n, Use use, Code& code) {
     }
     next <<= 1;
   }
-  if (use == Use::kLiterals) {
-    // Two literals whose codes both lie in the root bits take one entry.
-    const auto single = code.root;
-    for (std::uint32_t i = 0; i < single.size(); ++i) {
-      const std::uint32_t first = single[i];
-      if (KindOf(first) != kLiteral) continue;
-      const std::uint32_t second = single[i >> BitsOf(first)];
-      if (KindOf(second) == kLiteral && BitsOf(first) + BitsOf(second) <= Code::kRootBits) {
-        code.root[i] = Entry(kLiteral, BitsOf(first) + BitsOf(second), 0);
+  return true;
+}
+
+// Makes each root entry of a literal/length code skip as many whole units
+// (literals, and matches with their distances) as its bits hold: the walk
+// needs no symbol, only where the next one starts. A match is joined where
+// its distance's code lies within the root bits too (its extra bits may
+// reach past them); an entry whose first unit cannot be joined (a long
+// code, an end, a fault, a match with a long or invalid distance) stays
+// as it is.
+void JoinUnits(Code& literals, const Code& distances) {
+  constexpr std::uint32_t kRoot = Code::kRootBits;
+  constexpr std::uint32_t kMask = (1u << kRoot) - 1;
+  constexpr std::uint8_t kNever = 255;
+  // The first unit at each index: the bits it takes, and those it needs
+  // to be known (its codes and the length's extra bits).
+  std::array<std::uint8_t, std::size_t{1} << kRoot> takes{}, needs{};
+  for (std::uint32_t j = 0; j <= kMask; ++j) {
+    const std::uint32_t e = literals.root[j];
+    const std::uint32_t taken = BitsOf(e);
+    std::uint8_t need = kNever, take = 0;
+    if (KindOf(e) == kLiteral) {
+      need = take = static_cast<std::uint8_t>(taken);
+    } else if (KindOf(e) == kLength && taken < kRoot) {
+      const std::uint32_t d = distances.root[j >> taken];
+      if (KindOf(d) == kLiteral) {
+        need = static_cast<std::uint8_t>(taken + SymbolOf(d));
+        take = static_cast<std::uint8_t>(taken + BitsOf(d));
       }
     }
+    needs[j] = need;
+    takes[j] = take;
   }
-  return true;
+  // skips[(1 << a) + j]: what the low `a` bits of j skip (0 at index 0,
+  // which stands for no bits left).
+  std::array<std::uint8_t, std::size_t{2} << kRoot> skips{};
+  for (std::uint32_t a = 1; a <= kRoot; ++a) {
+    for (std::uint32_t j = 0; j < (1u << a); ++j) {
+      const std::uint32_t take = takes[j];
+      const std::uint32_t rest = take < a ? (1u << (a - take)) + (j >> take) : 0;
+      skips[(1u << a) + j] = needs[j] <= a ? static_cast<std::uint8_t>(take + skips[rest]) : 0;
+    }
+  }
+  for (std::uint32_t i = 0; i <= kMask; ++i) {
+    const std::uint8_t skip = skips[(1u << kRoot) + i];
+    if (skip != 0) literals.root[i] = Entry(kLiteral, skip, 0);
+  }
 }
 
 Code FixedCode(Use use) {
@@ -125,8 +160,12 @@ Code FixedCode(Use use) {
   return code;
 }
 
-const Code kFixedLiterals = FixedCode(Use::kLiterals);
 const Code kFixedDistances = FixedCode(Use::kDistances);
+const Code kFixedLiterals = [] {
+  Code code = FixedCode(Use::kLiterals);
+  JoinUnits(code, kFixedDistances);
+  return code;
+}();
 
 }  // namespace
 
@@ -235,6 +274,7 @@ bool DeflateCodeCheck::DynamicHeader(Reader& in) {
     mode_ = Mode::kBad;
     return true;
   }
+  JoinUnits(dynamic_literals_, dynamic_distances_);
   literals_ = &dynamic_literals_;
   distances_ = &dynamic_distances_;
   mode_ = Mode::kSymbols;
@@ -297,9 +337,10 @@ void DeflateCodeCheck::Run(Reader& in) {
       case Mode::kSymbols: {
         const Code& lit = *literals_;
         const Code& dist = *distances_;
-        // A symbol with its distance takes at most 48 bits: while 16 bytes
-        // remain, no check of the data's end is needed. Literals, the most
-        // common by far, take the shortest way.
+        // A symbol with its distance takes at most 48 bits, a root entry's
+        // joined units at most the root bits and a distance's extra bits:
+        // while 16 bytes remain, no check of the data's end is needed.
+        // Joined units take the shortest way.
         if (in.size >= 16) {
           // The bits ahead are kept in a word, refilled a whole byte at a
           // time to 56 bits or more before each symbol.
@@ -318,15 +359,22 @@ void DeflateCodeCheck::Run(Reader& in) {
             refill();
             bits >>= in.pos % 8;
             have -= static_cast<unsigned>(in.pos % 8);
+            // Each lookup reads bits already there (32 or more after joined
+            // units, a refill after a lone match), so that it need not wait
+            // for the refill beside it.
             while (next <= stop) {
-              refill();
               const std::uint32_t e = lit.root[bits & ((1u << Code::kRootBits) - 1)];
+              refill();
               std::uint32_t taken = BitsOf(e);
               if (KindOf(e) != kLiteral) {
                 if (KindOf(e) != kLength) break;
                 const std::uint32_t d = Decode(dist, bits >> taken, Use::kDistances);
                 if (KindOf(d) != kLiteral) break;
                 taken += BitsOf(d);
+                bits >>= taken;
+                have -= taken;
+                if (next <= stop) refill();
+                continue;
               }
               bits >>= taken;
               have -= taken;

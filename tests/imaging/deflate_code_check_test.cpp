@@ -125,6 +125,14 @@ TEST(DeflateCodeCheck, StopsWhereZlibRefuses) {
          w.DynamicHeader(true, {{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}, {{0, 1}, {1, 1}});
          return w.Literal(0).Literal(1).Bytes();
        }()},
+      {"a distance the one-bit distance code leaves unused, after a literal",
+       // Literal, length and distance lie within one table entry's bits;
+       // four bytes follow, as a zlib stream's checksum does.
+       [] {
+         testing::DeflateWriter w;
+         w.DynamicHeader(true, {{0, 1}, {256, 2}, {257, 2}}, {{0, 1}}, {{0, 1}, {1, 2}, {2, 2}});
+         return w.Literal(0).Literal(257).Bits(1, 1).Literal(256).Bits(0, 32).Bytes();
+       }()},
       {"fixed block, length symbol 286", testing::DeflateWriter().Bits(3, 3).Bits(0x63, 8).Bytes()},
       {"fixed block, distance 30",
        // literal 0 (00110000), length 257 (0000001), distance 30 (11110), reversed in the stream
