@@ -1,5 +1,6 @@
 #include "imaging/decode/code_check_thread.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/spare_threads.h"
@@ -48,8 +49,10 @@ void CodeCheckThread::Walk(std::span<const std::uint8_t> piece) {
   // Once the verdict is in, the rest need not be walked.
   if (piece.empty() || refused_) return;
   gathered_.insert(gathered_.end(), piece.begin(), piece.end());
+  given_ += piece.size();
+  const std::size_t to_idle = std::clamp(given_ / 8, kLeastToIdle, kMostToIdle);
   if (gathered_.size() >= kHandedOver ||
-      (gathered_.size() >= kHandedOverToIdle && idle_.load(std::memory_order_relaxed))) {
+      (gathered_.size() >= to_idle && idle_.load(std::memory_order_relaxed))) {
     HandOver();
   }
 }

@@ -35,9 +35,13 @@ class CodeCheckThread {
   // Pieces are gathered until they come to this many bytes.
   static constexpr std::size_t kHandedOver = 256 * 1024;
   // While the thread waits for work, pieces are handed over as soon as they
-  // come to this many bytes: the walk then keeps pace with the inflate, and
-  // little is left to walk once the data ends.
-  static constexpr std::size_t kHandedOverToIdle = 16 * 1024;
+  // come to an eighth of the data given so far, at least kLeastToIdle and
+  // at most kMostToIdle: the walk then keeps pace with the inflate, and
+  // little is left to walk once the data ends, while a large stream does
+  // not wake the thread for every few kilobytes (each wake costs about as
+  // much as walking 2 KiB on a virtual machine).
+  static constexpr std::size_t kLeastToIdle = 16 * 1024;
+  static constexpr std::size_t kMostToIdle = kHandedOver / 2;
   // The hand-over waits while the thread has this many bytes still to walk:
   // a walk that falls behind (its thread given little time on a busy
   // machine) holds no more than this much copied data.
@@ -64,6 +68,7 @@ class CodeCheckThread {
   std::atomic<bool> idle_ = false;      // the thread waits for a piece; set under the lock
   std::atomic<bool> refused_ = false;   // set under the lock
   std::vector<std::uint8_t> gathered_;  // given, not yet handed over
+  std::size_t given_ = 0;               // bytes given, all told
   std::vector<std::vector<std::uint8_t>> spare_;  // walked, to be filled again
   bool stop_ = false;
   std::unique_ptr<DeflateCodeCheck> check_;  // used by the thread alone
