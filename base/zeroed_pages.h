@@ -10,7 +10,18 @@ namespace velmora {
 // so it asks for small pages where the system would otherwise give huge ones.
 void* AllocateZeroedPages(std::size_t size, bool scattered, int& error) noexcept;
 
-// Gives back a block of AllocateZeroedPages; null is ignored.
+// As AllocateZeroedPages, for a caller that writes every byte before it
+// reads it, or clears what it did not write with ZeroPages: a block that
+// reuses memory written before is not zeroed first. `zeroed` tells whether
+// every byte is zero (a block fresh from the system).
+void* AllocatePages(std::size_t size, bool scattered, bool& zeroed, int& error) noexcept;
+
+// Makes [start, start + size) of a block zero. The whole pages within are
+// handed back to the system, which gives zero pages at their next touch:
+// clearing a large part never written costs no memory.
+void ZeroPages(void* start, std::size_t size) noexcept;
+
+// Gives back a block of AllocateZeroedPages or AllocatePages; null is ignored.
 void FreeZeroedPages(void* block) noexcept;
 
 // Hands back to the system the memory of blocks given back and kept for

@@ -89,8 +89,10 @@ RowsSize RowsSizeOf(const Picture& picture);
 
 // Gives a picture whose size and kind are set zeroed colour rows, and alpha
 // rows for the kinds with alpha; none for a width or height below 1. `writes`
-// says how the rows will first be written. Throws Failure("メモリが足りません")
-// when the rows are more than the memory the process can get, or cannot be had.
+// says how the rows will first be written (with kEveryByteInOrder the rows
+// are zero only where ZeroFrom clears them or the writer writes zeros). Throws
+// Failure("メモリが足りません") when the rows are more than the memory the process can get, or
+// cannot be had.
 void AllocateRows(Picture& picture, FirstWrites writes);
 
 }  // namespace velmora

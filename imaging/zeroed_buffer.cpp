@@ -16,12 +16,21 @@ ZeroedBuffer ZeroedBuffer::Allocate(std::size_t size, FirstWrites writes, int& e
   ZeroedBuffer buffer;
   error = 0;
   if (size == 0) return buffer;
-  auto* p = static_cast<std::uint8_t*>(
-      AllocateZeroedPages(size, writes == FirstWrites::kScattered, error));
+  const bool scattered = writes == FirstWrites::kScattered;
+  bool zeroed = true;
+  auto* p = static_cast<std::uint8_t*>(writes == FirstWrites::kEveryByteInOrder
+                                           ? AllocatePages(size, scattered, zeroed, error)
+                                           : AllocateZeroedPages(size, scattered, error));
   if (p == nullptr) return buffer;
   buffer.data_.reset(p);
   buffer.size_ = size;
+  buffer.may_hold_old_bytes_ = !zeroed;
   return buffer;
+}
+
+void ZeroedBuffer::ZeroFrom(std::size_t offset) noexcept {
+  if (!may_hold_old_bytes_ || offset >= size_) return;
+  ZeroPages(data_.get() + offset, size_ - offset);
 }
 
 void ZeroedBuffer::Free::operator()(std::uint8_t* p) const noexcept { FreeZeroedPages(p); }

@@ -90,10 +90,10 @@ MappedBlocks& Mapped() {
 // Rounds `size` up to a multiple of `unit`, a power of two.
 std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) & ~(unit - 1); }
 
-// The kept block, zeroed, for a block of `size` that would map `length`
-// bytes, where the kept one holds them and is at most twice as long; null
-// otherwise.
-void* ReuseKeptMapping(std::size_t size, std::size_t length) noexcept {
+// The kept block for a block of `size` that would map `length` bytes,
+// where the kept one holds them and is at most twice as long; null
+// otherwise. Its first `size` bytes are zeroed where `zero` asks.
+void* ReuseKeptMapping(std::size_t size, std::size_t length, bool zero) noexcept {
   void* block = nullptr;
   {
     MappedBlocks& mapped = Mapped();
@@ -108,7 +108,7 @@ void* ReuseKeptMapping(std::size_t size, std::size_t length) noexcept {
     mapped.kept = {};
     block = kept.start;
   }
-  std::memset(block, 0, size);
+  if (zero) std::memset(block, 0, size);
   return block;
 }
 
@@ -152,6 +152,43 @@ void* MapOnHugePages(std::size_t bytes, std::size_t page, std::size_t huge) noex
 }
 #endif
 
+// Zeroes what it takes from memory used before where `zero` asks; `zeroed`
+// tells whether the block is all zero.
+void* Allocate(std::size_t size, bool scattered, bool zero, bool& zeroed, int& error) noexcept {
+  error = 0;
+  zeroed = true;
+  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#ifdef MADV_HUGEPAGE
+  static const std::size_t huge = ReadHugePageSize();
+  const std::size_t length = huge != 0 && !scattered ? MappedLength(size, page, huge) : 0;
+  if (length != 0 && size < kLeastFromHeap) {
+    if (void* block = ReuseKeptMapping(size, length, zero)) {
+      zeroed = zero;
+      return block;
+    }
+    if (HugePagesAtHand(length, page, huge)) {
+      if (void* block = MapOnHugePages(length, page, huge)) return block;
+    }
+  }
+#endif
+  // calloc maps large blocks straight from the system as untouched zero
+  // pages, and zeroes only memory the heap had before.
+  errno = 0;
+  void* block = zero ? std::calloc(size, 1) : std::malloc(size);
+  if (block == nullptr) {
+    error = errno != 0 ? errno : ENOMEM;
+    return nullptr;
+  }
+  zeroed = zero;
+  if (scattered && size >= kHugePage) AdvisePages(block, size, page, MADV_NOHUGEPAGE);
+#ifdef MADV_HUGEPAGE
+  if (length != 0 && size >= kLeastFromHeap && HugePagesAtHand(size, page, huge)) {
+    AdvisePages(block, size, huge, MADV_HUGEPAGE);
+  }
+#endif
+  return block;
+}
+
 }  // namespace
 
 // Written front to back, a block of a huge page or more takes huge pages while
@@ -170,32 +207,12 @@ void* MapOnHugePages(std::size_t bytes, std::size_t page, std::size_t huge) noex
 // hosts whose transparent huge pages are "always" every scattered write
 // would otherwise cost a whole 2 MiB page.
 void* AllocateZeroedPages(std::size_t size, bool scattered, int& error) noexcept {
-  error = 0;
-  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-#ifdef MADV_HUGEPAGE
-  static const std::size_t huge = ReadHugePageSize();
-  const std::size_t length = huge != 0 && !scattered ? MappedLength(size, page, huge) : 0;
-  if (length != 0 && size < kLeastFromHeap) {
-    if (void* block = ReuseKeptMapping(size, length)) return block;
-    if (HugePagesAtHand(length, page, huge)) {
-      if (void* block = MapOnHugePages(length, page, huge)) return block;
-    }
-  }
-#endif
-  // calloc maps large blocks straight from the system as untouched zero pages.
-  errno = 0;
-  void* block = std::calloc(size, 1);
-  if (block == nullptr) {
-    error = errno != 0 ? errno : ENOMEM;
-    return nullptr;
-  }
-  if (scattered && size >= kHugePage) AdvisePages(block, size, page, MADV_NOHUGEPAGE);
-#ifdef MADV_HUGEPAGE
-  if (length != 0 && size >= kLeastFromHeap && HugePagesAtHand(size, page, huge)) {
-    AdvisePages(block, size, huge, MADV_HUGEPAGE);
-  }
-#endif
-  return block;
+  bool zeroed = false;
+  return Allocate(size, scattered, true, zeroed, error);
+}
+
+void* AllocatePages(std::size_t size, bool scattered, bool& zeroed, int& error) noexcept {
+  return Allocate(size, scattered, false, zeroed, error);
 }
 
 void FreeZeroedPages(void* block) noexcept {
@@ -221,6 +238,25 @@ void GiveBackKeptPages() noexcept {
   const std::lock_guard lock(mapped.mutex);
   if (mapped.kept.start != nullptr) munmap(mapped.kept.start, mapped.kept.length);
   mapped.kept = {};
+}
+
+void ZeroPages(void* start, std::size_t size) noexcept {
+  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  auto* const first = static_cast<std::uint8_t*>(start);
+  auto* const end = first + size;
+#ifdef __linux__
+  // A private anonymous page reads zero after MADV_DONTNEED, as a fresh one.
+  const auto from = RoundUp(reinterpret_cast<std::uintptr_t>(first), page);
+  const auto to = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
+  if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) {
+    std::memset(first, 0, from - reinterpret_cast<std::uintptr_t>(first));
+    std::memset(reinterpret_cast<void*>(to), 0, reinterpret_cast<std::uintptr_t>(end) - to);
+    return;
+  }
+#else
+  (void)page;
+#endif
+  std::memset(first, 0, size);
 }
 
 void BackPagesNow(void* start, std::size_t size) noexcept {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace velmora {
 
 // Committed pages are zero until written and take physical memory only then;
@@ -13,6 +15,16 @@ void* AllocateZeroedPages(std::size_t size, bool /*scattered*/, int& error) noex
   if (block == nullptr) error = static_cast<int>(GetLastError());
   return block;
 }
+
+// Every block is fresh from the system, so zero already.
+void* AllocatePages(std::size_t size, bool scattered, bool& zeroed, int& error) noexcept {
+  zeroed = true;
+  return AllocateZeroedPages(size, scattered, error);
+}
+
+// Written as it stands: a block here is never reused, so its callers clear
+// only bytes they wrote.
+void ZeroPages(void* start, std::size_t size) noexcept { std::memset(start, 0, size); }
 
 // Windows has no call that backs committed pages ahead of their first
 // writes; they are backed as they are written.

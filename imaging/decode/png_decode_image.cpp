@@ -26,6 +26,10 @@ static_assert(kPad >= kMaxFilterBpp);
 // in its fast loops, and stay in the processor's cache until unfiltered.
 constexpr std::size_t kInflateBlock = 256 * 1024;
 
+// A colour row's padding (under 4 bytes) and its last two bytes, which the
+// writers of packed rows OR into, lie within its last 8 bytes.
+constexpr std::size_t kRowEndCleared = 8;
+
 // Pictures whose rows take at least this much have their pages backed ahead
 // of the writes on a thread of their own; smaller ones are backed at once.
 constexpr std::size_t kLeastBytesBackedAhead = std::size_t{16} << 20;
@@ -145,6 +149,11 @@ ImageDataDecoder::ImageDataDecoder(Picture& picture, InflateLibrary library, Row
   next_ = rows_.get() + 2 * row_buffer;
   later_[0] = rows_.get() + 3 * row_buffer;
   later_[1] = rows_.get() + 4 * row_buffer;
+  // A packed row's last byte, and a 2-bit row's last two, are ORed into;
+  // the padding after them is never written.
+  if (picture.colour.MayHoldOldBytes()) {
+    row_end_cleared_ = std::min<std::size_t>(picture.colour_stride, kRowEndCleared);
+  }
   StartPass(first_pass);
   BackRowsAhead();
   if (making == RowMaking::kOnOwnThread ||
@@ -444,6 +453,9 @@ void ImageDataDecoder::WriteRow(const std::uint8_t* unfiltered) {
   const Pass& p = kPasses[pass_];
   const std::size_t y = p.y0 + static_cast<std::size_t>(pass_row_) * p.dy;
   std::uint8_t* colour = picture_.colour.data() + y * picture_.colour_stride;
+  if (row_end_cleared_ != 0) {
+    std::memset(colour + picture_.colour_stride - row_end_cleared_, 0, row_end_cleared_);
+  }
   std::uint8_t* alpha = picture_.alpha.empty()
                             ? nullptr
                             : picture_.alpha.data() + y * static_cast<std::size_t>(picture_.width);

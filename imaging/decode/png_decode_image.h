@@ -26,7 +26,9 @@ enum class RowMaking {
 
 class ImageDataDecoder {
  public:
-  // `picture` has its header set and its rows allocated (all zero).
+  // `picture` has its header set and its rows allocated: all zero, or for a
+  // plain image unzeroed (FirstWrites::kEveryByteInOrder), each row then
+  // written whole and those after PlainRowsWritten left to the caller to clear.
   explicit ImageDataDecoder(Picture& picture, InflateLibrary library = ProgramInflater(),
                             RowMaking making = RowMaking::kOnOwnThreadWhenLarge);
   // Stops the rows' thread, if any, and keeps the inflate buffer for the
@@ -44,6 +46,11 @@ class ImageDataDecoder {
 
   // Whether every row of the picture has been written.
   bool Complete() const { return complete_; }
+
+  // The rows of a plain (not interlaced) image written so far, all of them
+  // before the first not written; 0 for an interlaced one. Once Flush has
+  // returned or thrown.
+  std::size_t PlainRowsWritten() const { return pass_ == 0 ? pass_row_ : 0; }
 
   // Whether the rows are made on a thread of their own.
   bool RowsOnOwnThread() const { return rows_thread_ != nullptr; }
@@ -128,6 +135,10 @@ class ImageDataDecoder {
   std::uint32_t pass_row_ = 0;
   std::size_t row_bytes_ = 0;  // of the current pass, without the filter byte
   bool complete_ = false;
+  // The bytes at the end of each colour row that a writer may OR into or
+  // leave as padding, cleared before the row is written where the rows may
+  // hold old bytes; 0 where they are zero already.
+  std::size_t row_end_cleared_ = 0;
 
   // A large plain image's rows backed ahead of the writes; null for others.
   std::unique_ptr<RowPagesAhead> pages_ahead_;

@@ -50,15 +50,16 @@ std::span<const std::uint8_t> ReadKept(png_decode::ChunkReader& reader,
 
 void SkipPiece(std::span<const std::uint8_t>) {}
 
-// Rows arrive in order unless interlaced. An interlaced file's first passes
-// reach rows all over the picture: where they are large, only the pages
-// written may cost, so that a file that holds just its first pass costs an
-// eighth of them. Smaller ones are all written soon enough to take the pages
-// a whole picture would.
+// Rows arrive in order unless interlaced, each written whole: the decode
+// clears the rows it did not reach when it fails, so they need not be zeroed
+// first. An interlaced file's first passes reach rows all over the picture:
+// where they are large, only the pages written may cost, so that a file that
+// holds just its first pass costs an eighth of them. Smaller ones are all
+// written soon enough to take the pages a whole picture would.
 constexpr std::size_t kMostInterlacedRowsAsWhole = std::size_t{64} << 20;
 
 FirstWrites RowsFirstWrites(const Picture& picture) {
-  if (!picture.interlaced) return FirstWrites::kFrontToBack;
+  if (!picture.interlaced) return FirstWrites::kEveryByteInOrder;
   const RowsSize size = RowsSizeOf(picture);
   return CheckedAdd(size.colour, size.alpha) <= kMostInterlacedRowsAsWhole
              ? FirstWrites::kFrontToBack
@@ -173,10 +174,19 @@ void Decode(const png_decode::ReadSome& file, Picture& picture, png_decode::Infl
     }
   } catch (...) {
     // The rows decoded before a failure stay, a row that waited for the one
-    // after it among them. A failure the rows' thread met in the image data
-    // read so far replaces this one: it comes first in the file.
-    if (image) image->Flush();
-    throw;
+    // after it among them, and the rest are zero. A failure the rows' thread
+    // met in the image data read so far replaces this one: it comes first
+    // in the file.
+    std::exception_ptr failure = std::current_exception();
+    try {
+      if (image) image->Flush();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::size_t rows = image ? image->PlainRowsWritten() : 0;
+    picture.colour.ZeroFrom(rows * picture.colour_stride);
+    picture.alpha.ZeroFrom(rows * static_cast<std::size_t>(picture.width));
+    std::rethrow_exception(failure);
   }
 }
 

@@ -298,6 +298,78 @@ TEST(PngDecodeFailure, PaethRowWaitingForTheNextStaysDecoded) {
   }
 }
 
+// A plain image's rows may take memory a picture used before, unzeroed:
+// every row the data completed is written whole, its padding and the bits
+// after its last pixel zero, and every row after it is zero. Each kind loads
+// a picture of all-ones bytes first and drops it, so that the rows of the
+// failing load are likely to reuse its memory (ASan fills new memory with
+// its own bytes in any case). Kinds whose rows end with padding, and packed
+// ones whose last byte the writers OR into.
+TEST(PngDecodeFailure, RowsInMemoryUsedBeforeAreWrittenWholeOrZero) {
+  struct Kind {
+    int colour_type, depth;
+    std::uint32_t width;
+  };
+  const Kind kinds[] = {{0, 1, 13}, {0, 2, 7},  {3, 2, 5}, {3, 4, 3}, {0, 8, 5}, {0, 16, 3},
+                        {2, 8, 5},  {2, 16, 2}, {4, 8, 3}, {6, 8, 3}, {6, 16, 1}};
+  constexpr std::uint32_t kHeight = 6;
+  constexpr int kFailingRow = 3;
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(::testing::Message() << "colour type " << k.colour_type << ", depth " << k.depth
+                                      << ", width " << k.width);
+    const int channels = k.colour_type == 2   ? 3
+                         : k.colour_type == 4 ? 2
+                         : k.colour_type == 6 ? 4
+                                              : 1;
+    const std::size_t row_bytes = (k.width * static_cast<std::size_t>(channels * k.depth) + 7) / 8;
+    const auto start = [&] {
+      PngBuilder b;
+      b.Signature().Ihdr(k.width, kHeight, k.depth, k.colour_type);
+      if (k.colour_type == 3) b.Chunk("PLTE", Bytes(3 << k.depth, 0x77));
+      return b;
+    };
+    const auto raw_of = [&](auto byte) {
+      Bytes raw;
+      for (std::uint32_t y = 0; y < kHeight; ++y) {
+        raw.push_back(y % 2 == 0 ? 0 : 2);  // None and Up rows
+        for (std::size_t i = 0; i < row_bytes; ++i) raw.push_back(byte(y, i));
+      }
+      return raw;
+    };
+    const Bytes raw = raw_of([](std::uint32_t y, std::size_t i) {
+      return static_cast<std::uint8_t>(29 * y + 13 * i + 1);
+    });
+    TPNGObject whole;
+    ASSERT_EQ(LoadOutcome(start().Idat(raw).Iend().data(), whole), "(decoded)");
+    const auto [first, rest] = DeflateInTwo(raw, kFailingRow * (row_bytes + 1) + 1);
+    const Bytes truncated = start().Chunk("IDAT", first).Iend().data();
+    const Bytes ones =
+        start()
+            .Idat(raw_of([](std::uint32_t, std::size_t) -> std::uint8_t { return 0xFF; }))
+            .Iend()
+            .data();
+    {
+      TPNGObject before;
+      ASSERT_EQ(LoadOutcome(ones, before), "(decoded)");
+    }
+    TPNGObject png;
+    EXPECT_EQ(LoadOutcome(truncated, png), msg::kMissingImageParts);
+    const std::size_t stride = png.ColourStride();
+    ASSERT_EQ(stride, whole.ColourStride());
+    for (int y = 0; y < static_cast<int>(kHeight); ++y) {
+      const bool kept = y < kFailingRow;
+      EXPECT_EQ(Bytes(png.ColourRow(y), png.ColourRow(y) + stride),
+                kept ? Bytes(whole.ColourRow(y), whole.ColourRow(y) + stride) : Bytes(stride, 0))
+          << "colour row " << y;
+      if (k.colour_type >= 4) {
+        EXPECT_EQ(Bytes(png.AlphaRow(y), png.AlphaRow(y) + k.width),
+                  kept ? Bytes(whole.AlphaRow(y), whole.AlphaRow(y) + k.width) : Bytes(k.width, 0))
+            << "alpha row " << y;
+      }
+    }
+  }
+}
+
 TEST(PngDecodeFailure, RejectedHeaderDropsThePreviousPicture) {
   TPNGObject png;
   png.LoadPngFile(testing::PngSuiteFile("basn6a08.png"));
