@@ -209,8 +209,16 @@ void ImageDataDecoder::BackRowsAhead() {
     return;
   }
   // Rows written front to back only: an interlaced image's first passes
-  // reach every part of the picture at once.
+  // reach every part of the picture at once. Rows in a block the process had
+  // before (backed at its middle and its end) need no thread: on a virtual
+  // machine its start and wakes and its calls that find every page backed
+  // cost a 4096 x 4096 RGB load about 2 ms.
   if (picture_.interlaced || std::thread::hardware_concurrency() < 2) return;
+  const auto backed = [](const ZeroedBuffer& rows) {
+    return rows.empty() || (PageIsBacked(rows.data() + rows.size() / 2) &&
+                            PageIsBacked(rows.data() + rows.size() - 1));
+  };
+  if (backed(picture_.colour) && backed(picture_.alpha)) return;
   try {
     pages_ahead_ = std::make_unique<RowPagesAhead>(
         picture_.colour.data(), colour_bytes, alpha_bytes == 0 ? nullptr : picture_.alpha.data(),
