@@ -107,6 +107,13 @@ void KeepScratch(std::unique_ptr<std::uint8_t[]>& bytes, std::size_t size) {
   }
 }
 
+// Whether rows are in a block the process had before, whose pages are
+// backed: its middle and last pages are. Empty rows need nothing.
+bool BackedAlready(const ZeroedBuffer& rows) {
+  return rows.empty() || (PageIsBacked(rows.data() + rows.size() / 2) &&
+                          PageIsBacked(rows.data() + rows.size() - 1));
+}
+
 }  // namespace
 
 ImageDataDecoder::~ImageDataDecoder() {
@@ -202,23 +209,16 @@ void ImageDataDecoder::BackRowsAhead() {
     // block the process had before are backed already: asking again would
     // only walk their pages.
     for (ZeroedBuffer* rows : {&picture_.colour, &picture_.alpha}) {
-      if (!rows->empty() && !PageIsBacked(rows->data() + rows->size() / 2)) {
-        BackPagesNow(rows->data(), rows->size());
-      }
+      if (!BackedAlready(*rows)) BackPagesNow(rows->data(), rows->size());
     }
     return;
   }
   // Rows written front to back only: an interlaced image's first passes
-  // reach every part of the picture at once. Rows in a block the process had
-  // before (backed at its middle and its end) need no thread: on a virtual
-  // machine its start and wakes and its calls that find every page backed
-  // cost a 4096 x 4096 RGB load about 2 ms.
+  // reach every part of the picture at once. Rows backed already need no
+  // thread: on a virtual machine its start and wakes and its calls that find
+  // every page backed cost a 4096 x 4096 RGB load about 2 ms.
   if (picture_.interlaced || std::thread::hardware_concurrency() < 2) return;
-  const auto backed = [](const ZeroedBuffer& rows) {
-    return rows.empty() || (PageIsBacked(rows.data() + rows.size() / 2) &&
-                            PageIsBacked(rows.data() + rows.size() - 1));
-  };
-  if (backed(picture_.colour) && backed(picture_.alpha)) return;
+  if (BackedAlready(picture_.colour) && BackedAlready(picture_.alpha)) return;
   try {
     pages_ahead_ = std::make_unique<RowPagesAhead>(
         picture_.colour.data(), colour_bytes, alpha_bytes == 0 ? nullptr : picture_.alpha.data(),
