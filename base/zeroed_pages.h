@@ -33,4 +33,11 @@ void GiveBackKeptPages() noexcept;
 // each. Only advice: where the system cannot, the first writes do it.
 void BackPagesNow(void* start, std::size_t size) noexcept;
 
+// BackPagesNow, and then a read of each of those pages: a virtual machine
+// that keeps its own map of the process's pages learns of a page only at
+// the process's first access to it, a trap to the host that the system's
+// backing does not spare (about 4 µs a page on one), and the reads take
+// those traps here. Only for memory that no other thread uses meanwhile.
+void BackAndReachPagesNow(void* start, std::size_t size) noexcept;
+
 }  // namespace velmora

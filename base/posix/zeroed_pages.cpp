@@ -259,14 +259,31 @@ void ZeroPages(void* start, std::size_t size) noexcept {
   std::memset(first, 0, size);
 }
 
+// Linux 5.14 and later; older kernels refuse the advice, which is harmless.
+#if defined(__linux__) && !defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23
+#endif
+
 void BackPagesNow(void* start, std::size_t size) noexcept {
 #ifdef __linux__
-  // Linux 5.14 and later; older kernels refuse the advice, which is harmless.
-#ifndef MADV_POPULATE_WRITE
-  constexpr int MADV_POPULATE_WRITE = 23;
-#endif
   static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   AdvisePages(start, size, page, MADV_POPULATE_WRITE);
+#else
+  (void)start, (void)size;
+#endif
+}
+
+void BackAndReachPagesNow(void* start, std::size_t size) noexcept {
+#ifdef __linux__
+  static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto from = RoundUp(reinterpret_cast<std::uintptr_t>(start), page);
+  const auto to = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(page - 1);
+  if (to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0) {
+    return;  // a read of a page not backed would map the shared zero page
+  }
+  for (auto at = from; at < to; at += page) {
+    (void)*reinterpret_cast<const volatile std::uint8_t*>(at);
+  }
 #else
   (void)start, (void)size;
 #endif

@@ -33,6 +33,15 @@ constexpr std::size_t kRowEndCleared = 8;
 // Pictures whose rows take at least this much have their pages backed ahead
 // of the writes on a thread of their own; smaller ones are backed at once.
 constexpr std::size_t kLeastBytesBackedAhead = std::size_t{16} << 20;
+// Of those, rows of this much have the back half backed on a spare thread
+// while the front half is written: on a virtual machine where the first
+// touch of a page traps to the host, a 2048 x 2048 1-bit sheet's 512 KiB of
+// fresh rows took 0.55 ms of a 1.1 ms cold load, and about 0.1 ms less with
+// the halves overlapping. Rows of nearly a huge page or more come on huge
+// pages where the system has them, whose one fault backs 2 MiB: a thread
+// there would only contend for it (a 2 MiB load took 0.1 ms longer).
+constexpr std::size_t kLeastBytesBackedBeside = std::size_t{256} << 10;
+constexpr std::size_t kMostBytesBackedBeside = std::size_t{1536} << 10;
 
 // Image data of at least this much has its rows made on a thread of their
 // own: below it, starting the thread, the hand-overs and the blocks' fresh
@@ -201,31 +210,43 @@ void ImageDataDecoder::BackRowsAhead() {
   const std::size_t alpha_bytes =
       picture_.alpha.empty() ? 0 : static_cast<std::size_t>(picture_.width);
   const auto rows = static_cast<std::uint32_t>(picture_.height);
-  if ((colour_bytes + alpha_bytes) * rows < kLeastBytesBackedAhead) {
-    // A smaller picture's fresh pages are backed now, in one call each for
-    // the colour and alpha rows: where a first touch is dear the system backs
-    // them for about a third less than one fault a page, and a file that
-    // declares such a picture costs at most its rows anyway. Rows in a heap
-    // block the process had before are backed already: asking again would
-    // only walk their pages.
-    for (ZeroedBuffer* rows : {&picture_.colour, &picture_.alpha}) {
-      if (!BackedAlready(*rows)) BackPagesNow(rows->data(), rows->size());
+  const std::size_t bytes = (colour_bytes + alpha_bytes) * rows;
+  // Rows in a block the process had before are backed already: asking again
+  // would only walk their pages, and a thread would only start, wake and
+  // find every page backed (about 2 ms of a 4096 x 4096 RGB load on a
+  // virtual machine).
+  if (BackedAlready(picture_.colour) && BackedAlready(picture_.alpha)) return;
+  // Rows written front to back only: an interlaced image's first passes
+  // reach every part of the picture at once.
+  const bool in_order = !picture_.interlaced && std::thread::hardware_concurrency() >= 2;
+  std::uint8_t* const alpha = alpha_bytes == 0 ? nullptr : picture_.alpha.data();
+  if (bytes >= kLeastBytesBackedAhead) {
+    if (!in_order) return;
+    try {
+      pages_ahead_ = std::make_unique<RowPagesAhead>(picture_.colour.data(), colour_bytes, alpha,
+                                                     alpha_bytes, rows);
+    } catch (const std::system_error&) {
+      // No thread to be had: the writes back the pages.
     }
     return;
   }
-  // Rows written front to back only: an interlaced image's first passes
-  // reach every part of the picture at once. Rows backed already need no
-  // thread: on a virtual machine its start and wakes and its calls that find
-  // every page backed cost a 4096 x 4096 RGB load about 2 ms.
-  if (picture_.interlaced || std::thread::hardware_concurrency() < 2) return;
-  if (BackedAlready(picture_.colour) && BackedAlready(picture_.alpha)) return;
-  try {
-    pages_ahead_ = std::make_unique<RowPagesAhead>(
-        picture_.colour.data(), colour_bytes, alpha_bytes == 0 ? nullptr : picture_.alpha.data(),
-        alpha_bytes, rows);
-  } catch (const std::system_error&) {
-    // No thread to be had: the writes back the pages.
+  // A smaller picture's fresh pages are backed now, in one call each for
+  // the colour and alpha rows: where a first touch is dear the system backs
+  // them for about a third less than one fault a page, and a file that
+  // declares such a picture costs at most its rows anyway.
+  std::uint32_t front_rows = rows;
+  if (bytes >= kLeastBytesBackedBeside && bytes <= kMostBytesBackedBeside && in_order) {
+    try {
+      pages_beside_ = std::make_unique<RowPagesBeside>(picture_.colour.data(), colour_bytes, alpha,
+                                                       alpha_bytes, rows / 2, rows);
+      front_rows = rows / 2;
+    } catch (const std::system_error&) {
+      // No thread to be had: all of them are backed here.
+    }
   }
+  if (!BackedAlready(picture_.colour))
+    BackPagesNow(picture_.colour.data(), front_rows * colour_bytes);
+  if (!BackedAlready(picture_.alpha)) BackPagesNow(alpha, front_rows * alpha_bytes);
 }
 
 void ImageDataDecoder::StartPass(int pass) {
@@ -461,6 +482,7 @@ void ImageDataDecoder::WriteRow(const std::uint8_t* unfiltered) {
   const Pass& p = kPasses[pass_];
   const std::size_t y = p.y0 + static_cast<std::size_t>(pass_row_) * p.dy;
   std::uint8_t* colour = picture_.colour.data() + y * picture_.colour_stride;
+  if (pages_beside_) pages_beside_->Writing(static_cast<std::uint32_t>(y));
   if (row_end_cleared_ != 0) {
     std::memset(colour + picture_.colour_stride - row_end_cleared_, 0, row_end_cleared_);
   }

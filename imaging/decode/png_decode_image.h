@@ -12,6 +12,7 @@
 #include "imaging/decode/png_decode_rows.h"
 #include "imaging/decode/png_inflater.h"
 #include "imaging/decode/row_pages_ahead.h"
+#include "imaging/decode/row_pages_beside.h"
 #include "imaging/decode/rows_thread.h"
 #include "imaging/picture.h"
 
@@ -54,6 +55,8 @@ class ImageDataDecoder {
 
   // Whether the rows are made on a thread of their own.
   bool RowsOnOwnThread() const { return rows_thread_ != nullptr; }
+  // Whether the back half of the rows' pages is backed on a spare thread.
+  bool BacksRowsBeside() const { return pages_beside_ != nullptr; }
 
   // Writes every row the data given so far completes, the rows that wait
   // for the ones after them (Paeth rows, made four or two at a time) among
@@ -61,6 +64,10 @@ class ImageDataDecoder {
   // Throws only where the rows' thread met a failure in that data: being
   // earlier in the file, it is the one to report.
   void Flush();
+
+  // Waits for the thread backing the rows' pages beside the writes, before
+  // the rows not written are cleared: it reads them.
+  void StopBackingBeside() { pages_beside_.reset(); }
 
  private:
   // Starts the rows' thread with the blocks it and the inflater pass
@@ -142,6 +149,9 @@ class ImageDataDecoder {
 
   // A large plain image's rows backed ahead of the writes; null for others.
   std::unique_ptr<RowPagesAhead> pages_ahead_;
+  // A smaller plain image's back half of fresh rows, backed beside the
+  // writes of the front half; null for others.
+  std::unique_ptr<RowPagesBeside> pages_beside_;
 
   // With the rows on their own thread: the block the inflater fills, its
   // bytes from block_front_ on; the room in front takes the bytes the rows

@@ -183,6 +183,7 @@ void Decode(const png_decode::ReadSome& file, Picture& picture, png_decode::Infl
     } catch (...) {
       failure = std::current_exception();
     }
+    if (image) image->StopBackingBeside();
     const std::size_t rows = image ? image->PlainRowsWritten() : 0;
     picture.colour.ZeroFrom(rows * picture.colour_stride);
     picture.alpha.ZeroFrom(rows * static_cast<std::size_t>(picture.width));

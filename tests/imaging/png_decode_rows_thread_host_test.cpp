@@ -1,8 +1,11 @@
 // The image data decoded with the rows made on a thread of their own, a
 // block behind the inflater, against the same data decoded on one thread:
 // the same picture bytes, and where the data fails part-way, the same rows
-// written and the same text.
+// written and the same text. Likewise fresh rows of a few hundred KiB, the
+// back half of whose pages a spare thread backs while the front half is
+// written, against rows in memory backed before.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/zeroed_pages.h"
 #include "imaging/decode/png_decode_image.h"
 #include "imaging/decode/png_inflater.h"
 #include "imaging/picture.h"
@@ -53,7 +57,12 @@ const Kind kKinds[] = {
     {"rgba8 rows wider than a block", 150000, 6, 8, 6, false, kPaeth},
 };
 
-Picture PictureFor(const Kind& kind) {
+// The rows' memory: zeroed; zeroed and every byte written, so that the
+// pages are backed; or as the file decoder takes it for a plain image, not
+// zeroed (fresh pages, where the memory freed before went back).
+enum class Rows { kZeroed, kBacked, kAsTheFileDecoderTakes };
+
+Picture PictureFor(const Kind& kind, Rows rows = Rows::kZeroed) {
   Picture picture;
   picture.has_header = true;
   picture.width = static_cast<std::int32_t>(kind.width);
@@ -61,7 +70,13 @@ Picture PictureFor(const Kind& kind) {
   picture.colour_type = static_cast<ColourType>(kind.colour_type);
   picture.bit_depth = kind.bit_depth;
   picture.interlaced = kind.interlaced;
-  AllocateRows(picture, kind.interlaced ? FirstWrites::kScattered : FirstWrites::kFrontToBack);
+  AllocateRows(picture, rows == Rows::kAsTheFileDecoderTakes ? FirstWrites::kEveryByteInOrder
+                        : kind.interlaced                    ? FirstWrites::kScattered
+                                                             : FirstWrites::kFrontToBack);
+  if (rows == Rows::kBacked) {
+    std::fill(picture.colour.data(), picture.colour.data() + picture.colour.size(), 0);
+    std::fill(picture.alpha.data(), picture.alpha.data() + picture.alpha.size(), 0);
+  }
   return picture;
 }
 
@@ -101,17 +116,26 @@ struct Outcome {
   std::string text = "(complete)";
   Bytes colour, alpha;
   bool own_thread = false;
+  bool backed_beside = false;
+  std::size_t colour_written = 0, alpha_written = 0;  // bytes of the rows written
 };
 
 // Feeds `data` in pieces of the sizes a file of 8 KiB IDAT chunks gives,
 // failing as the file decoder does when the data ends before the last row.
 Outcome DecodeImageData(const Kind& kind, const Bytes& data, InflateLibrary library,
-                        RowMaking making) {
-  Picture picture = PictureFor(kind);
+                        RowMaking making, Rows rows = Rows::kZeroed) {
+  Picture picture = PictureFor(kind, rows);
   Outcome outcome;
   try {
     ImageDataDecoder decoder(picture, library, making);
     outcome.own_thread = decoder.RowsOnOwnThread();
+    outcome.backed_beside = decoder.BacksRowsBeside();
+    const auto written = [&] {
+      const std::size_t rows_written =
+          decoder.Complete() ? kind.height : decoder.PlainRowsWritten();
+      outcome.colour_written = rows_written * picture.colour_stride;
+      outcome.alpha_written = picture.alpha.empty() ? 0 : rows_written * kind.width;
+    };
     try {
       for (std::size_t at = 0; at < data.size() && !decoder.Complete();) {
         const std::size_t n = std::min<std::size_t>(data.size() - at, 8192 + at % 1531);
@@ -119,8 +143,10 @@ Outcome DecodeImageData(const Kind& kind, const Bytes& data, InflateLibrary libr
         at += n;
       }
       if (!decoder.Complete()) throw Failure(png_messages::kMissingImageParts);
+      written();
     } catch (...) {
       decoder.Flush();
+      written();
       throw;
     }
   } catch (const Failure& f) {
@@ -236,6 +262,67 @@ TEST(PngDecodeRowsThread, AbandonedDecodeStopsItsThread) {
     // Given up here: the destructor stops the thread, blocks still given.
     decoder.Feed(std::span(data).first(fed));
     EXPECT_FALSE(decoder.Complete());
+  }
+}
+
+// The next blocks of 128 KiB and more come straight from the system, the
+// memory freed before having gone back to it: fresh pages, as a program's
+// first load of a sheet gets them.
+void NextLargeBlocksFresh() {
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  malloc_trim(0);
+  GiveBackKeptPages();
+}
+
+TEST(PngDecodeRowsThread, BackHalfBackedBesideWritesTheSameRows) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: nothing beside";
+  const Kind kinds[] = {
+      {"rgb8 Paeth, 600 KiB", 512, 400, 8, 2, false, kPaeth},
+      {"rgba8 each filter, colour and alpha rows", 400, 300, 8, 6, false, kNoFilter},
+      {"grey1 each filter, packed rows", 4096, 1024, 1, 0, false, kNoFilter},
+  };
+  for (const Kind& kind : kinds) {
+    const Bytes data = testing::Deflate(RawImageData(kind), 1);
+    // Cut in the front half and in the back half.
+    const Bytes front(data.begin(), data.begin() + data.size() / 3);
+    const Bytes back(data.begin(), data.begin() + data.size() * 4 / 5);
+    for (const Bytes* cut : {&data, &front, &back}) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(cut->size()) + " bytes of " +
+                   std::to_string(data.size()));
+      const Outcome before = DecodeImageData(kind, *cut, png_decode::ProgramInflater(),
+                                             RowMaking::kOnCallingThread, Rows::kBacked);
+      NextLargeBlocksFresh();
+      const Outcome beside =
+          DecodeImageData(kind, *cut, png_decode::ProgramInflater(), RowMaking::kOnCallingThread,
+                          Rows::kAsTheFileDecoderTakes);
+      EXPECT_FALSE(before.backed_beside);
+      EXPECT_TRUE(beside.backed_beside);
+      EXPECT_EQ(before.text, cut == &data ? "(complete)" : png_messages::kMissingImageParts);
+      EXPECT_EQ(beside.text, before.text);
+      // The rows written; the file decoder clears the rest.
+      ASSERT_EQ(beside.colour_written, before.colour_written);
+      EXPECT_GT(before.colour_written, 0u);
+      EXPECT_TRUE(std::equal(beside.colour.begin(), beside.colour.begin() + beside.colour_written,
+                             before.colour.begin()))
+          << "colour rows differ";
+      ASSERT_EQ(beside.alpha_written, before.alpha_written);
+      EXPECT_TRUE(std::equal(beside.alpha.begin(), beside.alpha.begin() + beside.alpha_written,
+                             before.alpha.begin()))
+          << "alpha rows differ";
+    }
+  }
+}
+
+// A decode given up at once still waits for the thread that backs the back
+// half: the rows go with the picture right after.
+TEST(PngDecodeRowsThread, AbandonedDecodeWaitsForTheBackingBeside) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: nothing beside";
+  const Kind kind{"rgb8", 512, 400, 8, 2, false, kPaeth};
+  for (int i = 0; i < 100; ++i) {
+    NextLargeBlocksFresh();
+    Picture picture = PictureFor(kind, Rows::kAsTheFileDecoderTakes);
+    const ImageDataDecoder decoder(picture);
+    EXPECT_TRUE(decoder.BacksRowsBeside());
   }
 }
 
