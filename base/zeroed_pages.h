@@ -40,4 +40,8 @@ void BackPagesNow(void* start, std::size_t size) noexcept;
 // those traps here. Only for memory that no other thread uses meanwhile.
 void BackAndReachPagesNow(void* start, std::size_t size) noexcept;
 
+// Whether the two calls above do anything here: a thread started to make
+// them would otherwise only wake.
+bool BacksPagesAhead() noexcept;
+
 }  // namespace velmora

@@ -289,4 +289,12 @@ void BackAndReachPagesNow(void* start, std::size_t size) noexcept {
 #endif
 }
 
+bool BacksPagesAhead() noexcept {
+#ifdef __linux__
+  return true;
+#else
+  return false;
+#endif
+}
+
 }  // namespace velmora

@@ -30,6 +30,7 @@ void ZeroPages(void* start, std::size_t size) noexcept { std::memset(start, 0, s
 // writes; they are backed as they are written.
 void BackPagesNow(void* /*start*/, std::size_t /*size*/) noexcept {}
 void BackAndReachPagesNow(void* /*start*/, std::size_t /*size*/) noexcept {}
+bool BacksPagesAhead() noexcept { return false; }
 
 // Blocks go back to the system as they are freed: none are kept.
 void GiveBackKeptPages() noexcept {}

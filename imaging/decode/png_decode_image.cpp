@@ -235,7 +235,8 @@ void ImageDataDecoder::BackRowsAhead() {
   // them for about a third less than one fault a page, and a file that
   // declares such a picture costs at most its rows anyway.
   std::uint32_t front_rows = rows;
-  if (bytes >= kLeastBytesBackedBeside && bytes <= kMostBytesBackedBeside && in_order) {
+  if (bytes >= kLeastBytesBackedBeside && bytes <= kMostBytesBackedBeside && in_order &&
+      BacksPagesAhead()) {
     try {
       pages_beside_ = std::make_unique<RowPagesBeside>(picture_.colour.data(), colour_bytes, alpha,
                                                        alpha_bytes, rows / 2, rows);
@@ -244,8 +245,9 @@ void ImageDataDecoder::BackRowsAhead() {
       // No thread to be had: all of them are backed here.
     }
   }
-  if (!BackedAlready(picture_.colour))
+  if (!BackedAlready(picture_.colour)) {
     BackPagesNow(picture_.colour.data(), front_rows * colour_bytes);
+  }
   if (!BackedAlready(picture_.alpha)) BackPagesNow(alpha, front_rows * alpha_bytes);
 }
 

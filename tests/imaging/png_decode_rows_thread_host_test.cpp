@@ -275,7 +275,9 @@ void NextLargeBlocksFresh() {
 }
 
 TEST(PngDecodeRowsThread, BackHalfBackedBesideWritesTheSameRows) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: nothing beside";
+  if (std::thread::hardware_concurrency() < 2 || !BacksPagesAhead()) {
+    GTEST_SKIP() << "one processor, or no backing of pages ahead: nothing beside";
+  }
   const Kind kinds[] = {
       {"rgb8 Paeth, 600 KiB", 512, 400, 8, 2, false, kPaeth},
       {"rgba8 each filter, colour and alpha rows", 400, 300, 8, 6, false, kNoFilter},
@@ -316,7 +318,9 @@ TEST(PngDecodeRowsThread, BackHalfBackedBesideWritesTheSameRows) {
 // A decode given up at once still waits for the thread that backs the back
 // half: the rows go with the picture right after.
 TEST(PngDecodeRowsThread, AbandonedDecodeWaitsForTheBackingBeside) {
-  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: nothing beside";
+  if (std::thread::hardware_concurrency() < 2 || !BacksPagesAhead()) {
+    GTEST_SKIP() << "one processor, or no backing of pages ahead: nothing beside";
+  }
   const Kind kind{"rgb8", 512, 400, 8, 2, false, kPaeth};
   for (int i = 0; i < 100; ++i) {
     NextLargeBlocksFresh();
