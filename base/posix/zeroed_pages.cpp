@@ -21,13 +21,23 @@
 namespace velmora {
 namespace {
 
+// The pages aligned to `align` that lie wholly within [block, block + size):
+// [from, to), empty where to <= from.
+struct WholePages {
+  std::uintptr_t from = 0, to = 0;
+};
+WholePages WholePagesWithin(const void* block, std::size_t size, std::size_t align) {
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  return {(start + align - 1) & ~(align - 1), (start + size) & ~(align - 1)};
+}
+
 // Gives the system advice about the pages of a block that lie wholly inside
-// it, aligned to `align`. Only advice: where the system declines, the block
-// works as it is.
-void AdvisePages(void* block, std::size_t size, std::size_t align, int advice) {
-  const auto start = (reinterpret_cast<std::uintptr_t>(block) + align - 1) & ~(align - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(align - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, advice);
+// it, aligned to `align`; whether there were such pages and the system took
+// it. Only advice: where the system declines, the block works as it is.
+bool AdvisePages(void* block, std::size_t size, std::size_t align, int advice) {
+  const WholePages whole = WholePagesWithin(block, size, align);
+  return whole.to > whole.from &&
+         madvise(reinterpret_cast<void*>(whole.from), whole.to - whole.from, advice) == 0;
 }
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -246,11 +256,11 @@ void ZeroPages(void* start, std::size_t size) noexcept {
   auto* const end = first + size;
 #ifdef __linux__
   // A private anonymous page reads zero after MADV_DONTNEED, as a fresh one.
-  const auto from = RoundUp(reinterpret_cast<std::uintptr_t>(first), page);
-  const auto to = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
-  if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) {
-    std::memset(first, 0, from - reinterpret_cast<std::uintptr_t>(first));
-    std::memset(reinterpret_cast<void*>(to), 0, reinterpret_cast<std::uintptr_t>(end) - to);
+  if (AdvisePages(start, size, page, MADV_DONTNEED)) {
+    const WholePages whole = WholePagesWithin(start, size, page);
+    std::memset(first, 0, whole.from - reinterpret_cast<std::uintptr_t>(first));
+    std::memset(reinterpret_cast<void*>(whole.to), 0,
+                reinterpret_cast<std::uintptr_t>(end) - whole.to);
     return;
   }
 #else
@@ -276,12 +286,10 @@ void BackPagesNow(void* start, std::size_t size) noexcept {
 void BackAndReachPagesNow(void* start, std::size_t size) noexcept {
 #ifdef __linux__
   static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const auto from = RoundUp(reinterpret_cast<std::uintptr_t>(start), page);
-  const auto to = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(page - 1);
-  if (to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0) {
-    return;  // a read of a page not backed would map the shared zero page
-  }
-  for (auto at = from; at < to; at += page) {
+  // A read of a page not backed would map the shared zero page.
+  if (!AdvisePages(start, size, page, MADV_POPULATE_WRITE)) return;
+  const WholePages whole = WholePagesWithin(start, size, page);
+  for (auto at = whole.from; at < whole.to; at += page) {
     (void)*reinterpret_cast<const volatile std::uint8_t*>(at);
   }
 #else

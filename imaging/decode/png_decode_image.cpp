@@ -232,7 +232,7 @@ void ImageDataDecoder::BackRowsAhead() {
   }
   // A smaller picture's fresh pages are backed now, in one call each for
   // the colour and alpha rows: where a first touch is dear the system backs
-  // them for about a third less than one fault a page, and a file that
+  // them for about half of one fault a page, and a file that
   // declares such a picture costs at most its rows anyway.
   std::uint32_t front_rows = rows;
   if (bytes >= kLeastBytesBackedBeside && bytes <= kMostBytesBackedBeside && in_order &&
